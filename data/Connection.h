@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kastrel {
+
+// The one database connection of a running copy: an SQLite file opened
+// read-write (never created), with the rollback journal and a busy timeout so
+// that several copies can share one file, even on a network folder.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Throws DatabaseError when the file is missing or is not a database.
+    void Open(const QString& path);
+    void Close();
+    bool Connected() const { return db != nullptr; }
+    QString path() const { return filePath; }
+    sqlite3* handle() const { return db; }
+
+    // Runs a statement of the program's dialect that returns no rows; gives
+    // the number of rows it changed.
+    int ExecSQL(const QString& statement);
+
+    // Statement in the engine's own dialect with bound values; for the
+    // dataset layer and tools.
+    int execNative(const QString& sql, const std::vector<QVariant>& values = {});
+
+    // Milliseconds a statement waits for another copy's brief lock.
+    static constexpr int busyTimeoutMs = 10000;
+
+private:
+    sqlite3* db = nullptr;
+    QString filePath;
+};
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const QVariant& value);  // 1-based
+    void bindAll(const std::vector<QVariant>& values);
+    bool step();  // true while a row is there; throws on failure
+    sqlite3_stmt* get() const { return stmt; }
+
+private:
+    sqlite3* db;
+    sqlite3_stmt* stmt = nullptr;
+};
+
+// A readable text for the last failure on db (Spanish, for the user).
+QString describeSqliteError(sqlite3* db, int code);
+
+// Values of dates are stored as this text so that equality with a date
+// literal finds them.
+inline const char* storedDateFormat() { return "yyyy-MM-dd HH:mm:ss"; }
+
+}  // namespace kastrel

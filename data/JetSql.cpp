@@ -1,0 +1,4 @@
+#include "JetSql.h"
+namespace kastrel {
+QString renderJetToSqlite(const QString& jet) { return jet; }
+}

@@ -1,0 +1,5 @@
+#pragma once
+#include <QString>
+namespace kastrel {
+QString renderJetToSqlite(const QString& jet);
+}

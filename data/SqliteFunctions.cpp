@@ -1,0 +1,4 @@
+#include "SqliteFunctions.h"
+namespace kastrel {
+void registerKastrelFunctions(sqlite3*) {}
+}

@@ -1,0 +1,5 @@
+#pragma once
+struct sqlite3;
+namespace kastrel {
+void registerKastrelFunctions(sqlite3* db);
+}
