@@ -1,0 +1,38 @@
+#include "Theme.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+
+void aplicarTemaSky(QApplication& app) {
+    if (QStyle* s = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(s);
+    QPalette p = app.palette();
+    p.setColor(QPalette::Window, QColor(0xE6, 0xF0, 0xFA));
+    p.setColor(QPalette::Button, QColor(0xD4, 0xE6, 0xF8));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xF0, 0xF6, 0xFD));
+    p.setColor(QPalette::Highlight, QColor(0x3A, 0x7B, 0xD5));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::WindowText, QColor(0x10, 0x20, 0x40));
+    p.setColor(QPalette::ButtonText, QColor(0x10, 0x20, 0x40));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x8A, 0x96, 0xA8));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x8A, 0x96, 0xA8));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x8A, 0x96, 0xA8));
+    app.setPalette(p);
+    app.setStyleSheet(QStringLiteral(
+        "QPushButton, QToolButton { border: 1px solid #7FA7D6; border-radius: 4px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #CFE3F8);"
+        " padding: 3px 8px; }"
+        "QPushButton:hover, QToolButton:hover { background: qlineargradient(x1:0, y1:0, x2:0,"
+        " y2:1, stop:0 #FFFFFF, stop:1 #B5D4F4); }"
+        "QPushButton:pressed, QToolButton:pressed { background: #9CC3EE; }"
+        "QPushButton:disabled, QToolButton:disabled { background: #E9EEF4; border-color: #C3CEDB;"
+        " color: #9AA6B5; }"
+        "QPushButton:default { border: 2px solid #3A7BD5; }"
+        "QFrame#Panel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F4F9FF,"
+        " stop:1 #DCEBFA); border: 1px solid #A9C6E8; }"
+        "QHeaderView::section { background: #D4E6F8; border: 1px solid #A9C6E8; padding: 2px; }"
+        "QLineEdit, QComboBox, QTextEdit, QDateEdit { border: 1px solid #8EB2DD;"
+        " border-radius: 2px; padding: 1px 3px; background: white; }"
+        "QLineEdit:disabled, QLineEdit:read-only { background: #F2F5F9; }"));
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class QApplication;
+
+// The program's look, "Sky": applied once to the whole application.
+void aplicarTemaSky(QApplication& app);

@@ -1,0 +1,121 @@
+#include "Uconexion.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+
+#include "Connection.h"
+#include "DataSet.h"
+#include "Messages.h"
+
+using namespace kastrel;
+
+QString rutaBaseDatos(const QString& baseName, const QString& subFolder) {
+    // Separators standing side by side count as one.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') + subFolder +
+                           QLatin1Char('/') + baseName + QStringLiteral(".db"));
+}
+
+bool AbrirConexion(Connection& conn, const QString& baseName, const QString& subFolder,
+                   const QString& password) {
+    (void)password;
+    try {
+        conn.Close();
+        conn.Open(rutaBaseDatos(baseName, subFolder));
+        return true;
+    } catch (...) {
+        conn.Close();
+        return false;
+    }
+}
+
+void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstractButton* Atras,
+                  QAbstractButton* Siguiente, QAbstractButton* Ultimo, QAbstractButton* Nuevo,
+                  QAbstractButton* Editar, QAbstractButton* Eliminar, QAbstractButton* Guardar,
+                  QAbstractButton* Cancelar) {
+    auto backward = [&](bool on) {
+        Primero->setEnabled(on);
+        Atras->setEnabled(on);
+    };
+    auto forward = [&](bool on) {
+        Siguiente->setEnabled(on);
+        Ultimo->setEnabled(on);
+    };
+    auto layout = [&](bool editing) {
+        Nuevo->setEnabled(!editing);
+        Editar->setEnabled(!editing);
+        Eliminar->setEnabled(!editing);
+        Guardar->setEnabled(editing);
+        Cancelar->setEnabled(editing);
+    };
+    auto changing = [&] {
+        return table.State() == DataSetState::Edit || table.State() == DataSetState::Insert;
+    };
+    // A move drops a pending change and then runs the Cancelar step too.
+    auto cancelBeforeMoving = [&] {
+        if (changing()) {
+            table.Cancel();
+            code = 9;
+        }
+    };
+
+    if (code == 1) {
+        cancelBeforeMoving();
+        table.First();
+        backward(false);
+        forward(true);
+    }
+    if (code == 2) {
+        cancelBeforeMoving();
+        if (table.RecNo() == 1) {
+            table.First();
+            backward(false);
+        } else {
+            table.Prior();
+            backward(true);
+        }
+        forward(true);
+    }
+    if (code == 3) {
+        cancelBeforeMoving();
+        if (table.RecNo() == table.RecordCount()) {
+            table.Last();
+            backward(true);
+            forward(false);
+        } else {
+            table.Next();
+            backward(true);
+            forward(true);
+        }
+    }
+    if (code == 4) {
+        cancelBeforeMoving();
+        table.Last();
+        backward(true);
+        forward(false);
+    }
+    if (code == 5) {
+        table.Insert();
+        layout(true);
+    }
+    if (code == 6) {
+        table.Edit();
+        layout(true);
+    }
+    if (code == 7) {
+        if (table.RecordCount() < 1) {
+            Eliminar->setEnabled(false);
+            showError(QStringLiteral("La tabla está vacía"));
+        } else if (confirm(QStringLiteral("Está Seguro de eliminar"))) {
+            table.Delete();
+        }
+    }
+    if (code == 8) {
+        if (changing()) table.Post();
+        layout(false);
+    }
+    if (code == 9) {
+        if (changing()) table.Cancel();
+        layout(false);
+    }
+}

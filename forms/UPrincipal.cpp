@@ -1,0 +1,19 @@
+#include "UPrincipal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+TFPrincipal* FPrincipal = nullptr;
+
+TFPrincipal::TFPrincipal(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FPrincipal"));
+    setWindowTitle(QStringLiteral("Control de Datos de los Empleados"));
+    resize(774, 408);
+}
+
+// After the login the hidden login dialog is still the main window, so this
+// screen ends the program itself.
+void TFPrincipal::closeEvent(QCloseEvent* e) {
+    e->accept();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDialog>
+
+// Emitir Documento
+class TForm1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,62 @@
+#include "FieldLink.h"
+
+namespace kastrel {
+
+FieldLink::~FieldLink() { bind(nullptr, QString()); }
+
+void FieldLink::bind(DataSource* source, const QString& fieldName) {
+    if (src && listener) src->removeListener(listener);
+    src = source;
+    name = fieldName;
+    listener = 0;
+    if (src)
+        listener = src->addListener([this](DataEvent ev, int field) {
+            if (ev == DataEvent::FieldChange && field != fieldIndex()) return;
+            if (busy) return;
+            refresh();
+        });
+    refresh();
+}
+
+int FieldLink::fieldIndex() const {
+    DataSet* ds = dataSet();
+    if (!ds || !ds->Active() || name.isEmpty()) return -1;
+    return ds->FindFieldIndex(name);
+}
+
+const FieldDef* FieldLink::def() const {
+    const int i = fieldIndex();
+    return i < 0 ? nullptr : &dataSet()->fieldDef(i);
+}
+
+QVariant FieldLink::value() const {
+    const int i = fieldIndex();
+    return i < 0 ? QVariant() : dataSet()->currentValue(i);
+}
+
+bool FieldLink::canEdit() const {
+    DataSet* ds = dataSet();
+    if (!ds || !ds->Active() || fieldIndex() < 0) return false;
+    return ds->State() != DataSetState::Browse || src->AutoEdit;
+}
+
+void FieldLink::write(const QVariant& v) {
+    DataSet* ds = dataSet();
+    const int i = fieldIndex();
+    if (!ds || i < 0) return;
+    if (ds->State() == DataSetState::Browse) {
+        if (!src->AutoEdit) return;
+        ds->Edit();
+    }
+    busy = true;
+    try {
+        ds->setCurrentValue(i, v);
+    } catch (...) {
+        busy = false;
+        refresh();
+        throw;
+    }
+    busy = false;
+}
+
+}  // namespace kastrel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "DataSet.h"
+
+namespace kastrel {
+
+// The binding of one data-aware control to a field of a data source: keeps
+// the control in step with the current row and turns the user's change into
+// a field write, putting a browsing dataset into edit first.
+class FieldLink {
+public:
+    explicit FieldLink(std::function<void()> refresh) : refresh(std::move(refresh)) {}
+    ~FieldLink();
+    FieldLink(const FieldLink&) = delete;
+    FieldLink& operator=(const FieldLink&) = delete;
+
+    void bind(DataSource* source, const QString& fieldName);
+    DataSource* source() const { return src; }
+    QString fieldName() const { return name; }
+    DataSet* dataSet() const { return src ? src->dataSet() : nullptr; }
+    // The bound field when the dataset is open and has it; -1 otherwise.
+    int fieldIndex() const;
+    QVariant value() const;
+    const FieldDef* def() const;
+
+    // Puts a browsing dataset into edit (when the source allows it) and
+    // writes the value; throws what the dataset throws.
+    void write(const QVariant& v);
+    bool writing() const { return busy; }
+    bool canEdit() const;
+
+private:
+    std::function<void()> refresh;
+    DataSource* src = nullptr;
+    QString name;
+    int listener = 0;
+    bool busy = false;
+};
+
+}  // namespace kastrel
