@@ -7,9 +7,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <system_error>
+#include <utility>
 
 namespace kastrel {
 
@@ -19,10 +20,30 @@ namespace {
 // row itself.
 constexpr int kProgressStep = 512;
 
-struct WorkbookFree {
-    void operator()(lxw_workbook *wb) const { lxw_workbook_free(wb); }
+// A workbook being filled. Dropped unwritten on failure or cancel; the
+// library leaves the sheet's row spill file open then, so it is closed here.
+class PendingWorkbook {
+  public:
+    explicit PendingWorkbook(lxw_workbook *wb) : wb(wb) {}
+    PendingWorkbook(const PendingWorkbook &) = delete;
+    PendingWorkbook &operator=(const PendingWorkbook &) = delete;
+    ~PendingWorkbook() {
+        if (!wb) return;
+        if (sheet && sheet->optimize_tmpfile) {
+            fclose(sheet->optimize_tmpfile);
+            sheet->optimize_tmpfile = nullptr;
+        }
+        lxw_workbook_free(wb);
+    }
+    explicit operator bool() const { return wb != nullptr; }
+    lxw_worksheet *addSheet() { return sheet = workbook_add_worksheet(wb, nullptr); }
+    // Writes the file; the workbook is freed whatever the outcome.
+    lxw_error close() { return workbook_close(std::exchange(wb, nullptr)); }
+
+  private:
+    lxw_workbook *wb;
+    lxw_worksheet *sheet = nullptr;
 };
-using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
 [[noreturn]] void fail(const QString &path, const QString &reason) {
     throw ExportError(QStringLiteral("No se pudo guardar la hoja de cálculo «%1»: %2")
@@ -102,10 +123,10 @@ bool exportXlsx(const QString &path, const SheetSource &source, const ExportProg
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows go to disk as they are written
-    WorkbookPtr workbook(
+    PendingWorkbook workbook(
         workbook_new_opt(QFile::encodeName(temp.fileName()).constData(), &options));
     if (!workbook) fail(path, QStringLiteral("no se pudo crear el libro"));
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    lxw_worksheet *sheet = workbook.addSheet();
     if (!sheet) fail(path, QStringLiteral("no se pudo crear la hoja"));
     worksheet_set_portrait(sheet);
 
@@ -119,8 +140,7 @@ bool exportXlsx(const QString &path, const SheetSource &source, const ExportProg
     }
     if (progress && !progress(rows, rows)) return false;
 
-    // workbook_close frees the workbook whatever it returns.
-    const lxw_error closed = workbook_close(workbook.release());
+    const lxw_error closed = workbook.close();
     if (closed != LXW_NO_ERROR) fail(path, lxwReason(closed));
 
     // Keep the permissions of the file being replaced; a new file gets the
