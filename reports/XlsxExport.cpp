@@ -101,7 +101,10 @@ std::filesystem::path fsPath(const QString &name) {
 }  // namespace
 
 bool exportXlsx(const QString &path, const SheetSource &source, const ExportProgress &progress) {
-    const QFileInfo target(path);
+    // A link to a file is followed, so that the linked file is what gets
+    // replaced rather than the link.
+    const QFileInfo given(path);
+    const QFileInfo target(given.isSymLink() && given.exists() ? given.canonicalFilePath() : path);
     if (target.isDir()) fail(path, QStringLiteral("ya hay una carpeta con ese nombre"));
 
     const int columns = source.columnCount();

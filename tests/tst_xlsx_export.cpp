@@ -162,6 +162,14 @@ class TstXlsxExport : public QObject {
         verifyOnlyTarget("lista.xlsx");
     }
 
+    void replacesTheFileALinkPointsTo() {
+        const QString target = earlierFile("lista.xlsx");
+        QVERIFY(QFile::link(target, path("enlace.xlsx")));
+        QVERIFY(kastrel::exportXlsx(path("enlace.xlsx"), candidates()));
+        QVERIFY(QFileInfo(path("enlace.xlsx")).isSymLink());
+        QCOMPARE(sheetRows(target).size(), 4);
+    }
+
     // Every way of failing leaves the earlier file byte for byte and no
     // temporary file behind.
     void failureKeepsEarlierFile_data() {
