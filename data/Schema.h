@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace kastrel {
+
+// The text of schema.sql, carried inside the program.
+QString schemaSql();
+
+// Creates a new database file with the five tables. Refuses to touch an
+// existing file; a failure leaves no file behind. Throws DatabaseError.
+void createDatabase(const QString& path);
+
+}  // namespace kastrel
