@@ -183,7 +183,8 @@ void TestAboutGame::keysBlockedAfterGameOver() {
     QVERIFY(!labEnd->isVisible());
     QCOMPARE(g.findChild<QLabel*>("LabScore")->text(), QStringLiteral("0"));
     QCOMPARE(g.Reglas().fBoard, TBoard{});
-    QTest::keyClick(&g, Qt::Key_Left);
+    // Through the window, as the keyboard delivers it, the arrows reach the game again.
+    QTest::keyClick(g.windowHandle(), Qt::Key_Left);
     QCOMPARE(g.Reglas().fPosCol, 4);
 }
 
