@@ -1,0 +1,126 @@
+#include "UAcerca.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "UBoard.h"
+
+TAcerca* Acerca = nullptr;
+
+// Resources of a static library are registered only when asked for by name.
+static void CargarImagenes() { Q_INIT_RESOURCE(acerca); }
+
+namespace {
+
+QLabel* Texto(QWidget* parent, const char* nombre, const QString& texto, const QRect& area,
+              const QFont& fuente) {
+    auto* l = new QLabel(texto, parent);
+    l->setObjectName(QString::fromLatin1(nombre));
+    l->setAccessibleName(QString(texto).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    l->setGeometry(area);
+    l->setFont(fuente);
+    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    return l;
+}
+
+Qt::KeyboardModifiers ConLaTecla(const QKeyEvent* e) {
+    // The modifier being pressed counts as held, so pressing the third one arms too.
+    Qt::KeyboardModifiers m = e->modifiers();
+    switch (e->key()) {
+        case Qt::Key_Shift:
+            return m | Qt::ShiftModifier;
+        case Qt::Key_Control:
+            return m | Qt::ControlModifier;
+        case Qt::Key_Alt:
+            return m | Qt::AltModifier;
+        default:
+            return m;
+    }
+}
+
+}  // namespace
+
+TAcerca::TAcerca(QWidget* parent) : QDialog(parent) {
+    CargarImagenes();
+    setObjectName(QStringLiteral("Acerca"));
+    setWindowTitle(QStringLiteral("Acerca de..."));
+    setAccessibleName(QStringLiteral("Acerca de..."));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(398, 251);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+    // Created first so it lies behind the panel and the button.
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAccessibleName(QStringLiteral("Franja decorativa"));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/acerca/imagenes/franja.png")));
+    Image1->setScaledContents(true);
+    Image1->setGeometry(8, 176, 382, 77);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAccessibleName(QStringLiteral("Créditos"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setPalette(pal);
+    Panel1->setGeometry(9, 8, 381, 195);
+
+    Image2 = new QLabel(Panel1);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setAccessibleName(QStringLiteral("Escudo de la institución"));
+    Image2->setPixmap(QPixmap(QStringLiteral(":/acerca/imagenes/escudo.jpg")));
+    Image2->setScaledContents(true);
+    Image2->setGeometry(149, 3, 88, 105);
+    Image2->installEventFilter(this);
+
+    Label1 = Texto(Panel1, "Label1", QStringLiteral("Instituto Estatal de Transparencia"),
+                   QRect(6, 111, 369, 27), QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    Label2 = Texto(Panel1, "Label2",
+                   QStringLiteral("Dirección de Administración\nDepartamento de Recursos Humanos"),
+                   QRect(58, 136, 273, 37), QFont(QStringLiteral("Arial"), 10, QFont::Bold));
+
+    OKButton = new QPushButton(QStringLiteral("Aceptar"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setAccessibleName(QStringLiteral("Aceptar"));
+    OKButton->setGeometry(158, 218, 75, 25);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    // Key preview: the window sees every key before the control with the focus.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+bool TAcerca::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        FormKeyDown(static_cast<QKeyEvent*>(event));
+    } else if (watched == Image2 && event->type() == QEvent::MouseButtonRelease) {
+        const auto* m = static_cast<QMouseEvent*>(event);
+        if (m->button() == Qt::LeftButton && Image2->rect().contains(m->position().toPoint()))
+            Image2Click();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TAcerca::keyPressEvent(QKeyEvent* e) {
+    FormKeyDown(e);
+    QDialog::keyPressEvent(e);
+}
+
+void TAcerca::FormKeyDown(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers todos = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    if ((ConLaTecla(e) & todos) == todos) tag = 1;
+}
+
+void TAcerca::Image2Click() {
+    if (tag == 1 && GameBoard) GameBoard->exec();
+}
