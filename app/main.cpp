@@ -5,6 +5,8 @@
 
 #include "Messages.h"
 #include "Theme.h"
+#include "UAcerca.h"
+#include "UBoard.h"
 #include "UBitacora.h"
 #include "UBuscar.h"
 #include "UCatalogos.h"
@@ -40,11 +42,15 @@ int main(int argc, char* argv[]) {
     FUsuarios = new TFUsuarios;
     FBitacora = new TFBitacora;
     FElegir = new TFElegir;
+    Acerca = new TAcerca;
     FBuscar = new TFBuscar;
+    GameBoard = new TGameBoard;
 
     PasswordDlg->show();
     const int rc = app.exec();
+    delete GameBoard;
     delete FBuscar;
+    delete Acerca;
     delete FElegir;
     delete FBitacora;
     delete FUsuarios;

@@ -1,8 +1,10 @@
 #include "UBuscar.h"
 
+#include "Udm.h"
+
 TFBuscar* FBuscar = nullptr;
 
-TFBuscar::TFBuscar(QWidget* parent) : QDialog(parent) {
+TFBuscar::TFBuscar(QWidget* parent) : QDialog(parent), QBuscar(&dm->Conector) {
     setObjectName(QStringLiteral("FBuscar"));
     setWindowTitle(QStringLiteral("Buscar..."));
     resize(661, 357);

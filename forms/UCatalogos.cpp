@@ -7,3 +7,7 @@ TFCatalogos::TFCatalogos(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Catálogos"));
     resize(704, 351);
 }
+
+void TFCatalogos::prepararAreas() {}
+
+void TFCatalogos::prepararPuestos() {}

@@ -1,0 +1,6 @@
+#include "Commands.h"
+
+int cmdCedulas(const QStringList&) {
+    errorLine(QStringLiteral("Esta orden aún no está disponible."));
+    return 2;
+}

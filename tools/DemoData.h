@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kastrel {
+class Connection;
+}
+
+// A realistic register to try the program with: areas, posts, some sixty
+// employees and the user admin (password admin).
+void fillDemo(kastrel::Connection& conn);
