@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 
+#include "Udm.h"
+
 TFPrincipal* FPrincipal = nullptr;
 
-TFPrincipal::TFPrincipal(QWidget* parent) : QWidget(parent) {
+TFPrincipal::TFPrincipal(QWidget* parent)
+    : QWidget(parent), TEmpleados(&dm->Conector, QStringLiteral("Empleados")) {
     setObjectName(QStringLiteral("FPrincipal"));
     setWindowTitle(QStringLiteral("Control de Datos de los Empleados"));
     resize(774, 408);

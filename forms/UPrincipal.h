@@ -2,10 +2,14 @@
 
 #include <QWidget>
 
+#include "DataSet.h"
+
 class TFPrincipal : public QWidget {
     Q_OBJECT
 public:
     explicit TFPrincipal(QWidget* parent = nullptr);
+
+    kastrel::Table TEmpleados;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
