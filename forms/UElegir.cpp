@@ -1,9 +1,121 @@
 #include "UElegir.h"
 
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Candidatos.h"
+#include "DataGrid.h"
+#include "Messages.h"
+#include "UReportes.h"
+#include "Udm.h"
+
+using namespace kastrel;
+
 TFElegir* FElegir = nullptr;
 
-TFElegir::TFElegir(QWidget* parent) : QDialog(parent) {
+namespace {
+QPushButton* button(const QString& text, const char* name, QStyle::StandardPixmap icon,
+                    QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAccessibleName(text);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setAutoDefault(false);
+    return b;
+}
+}  // namespace
+
+TFElegir::TFElegir(QWidget* parent) : QDialog(parent), QElegir(&dm->Conector) {
     setObjectName(QStringLiteral("FElegir"));
     setWindowTitle(QStringLiteral("FElegir"));
     resize(808, 446);
+
+    Label1 = new QLabel(QStringLiteral("Buscar por nombre:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("Buscar por nombre"));
+    Edit1->setFixedWidth(280);
+    Label1->setBuddy(Edit1);
+    BitBtn3 =
+        button(QStringLiteral("Seleccionar todos"), "BitBtn3", QStyle::SP_DialogYesButton, this);
+    BitBtn4 =
+        button(QStringLiteral("Deseleccionar todos"), "BitBtn4", QStyle::SP_DialogNoButton, this);
+
+    JvDBUltimGrid1 = new DBGrid(this);
+    JvDBUltimGrid1->setObjectName(QStringLiteral("JvDBUltimGrid1"));
+    JvDBUltimGrid1->setAccessibleName(QStringLiteral("Candidatos"));
+    JvDBUltimGrid1->setDataSource(&DSElegir);
+    QList<GridColumn> columnas;
+    for (const QString& c : columnasCandidatos())
+        if (c != QLatin1String("firmadir"))
+            columnas << GridColumn{c, QString(), c == QLatin1String("Elegido") ? 65 : -1};
+    columnas.move(10, 4);  // Elegido right after the names
+    JvDBUltimGrid1->setColumns(columnas);
+    // The grid keeps its size when the window grows, as the screen always had.
+    JvDBUltimGrid1->setFixedSize(788, 340);
+
+    BitBtn1 = button(QStringLiteral("Filtrar"), "BitBtn1", QStyle::SP_DialogApplyButton, this);
+    BitBtn2 = button(QStringLiteral("Salir"), "BitBtn2", QStyle::SP_DialogCloseButton, this);
+
+    auto* l = new QGridLayout(this);
+    l->setContentsMargins(10, 8, 10, 8);
+    l->addWidget(Label1, 0, 0, 1, 3, Qt::AlignLeft);
+    l->addWidget(Edit1, 1, 0);
+    l->addWidget(BitBtn3, 1, 1);
+    l->addWidget(BitBtn4, 1, 2);
+    l->addWidget(JvDBUltimGrid1, 2, 0, 1, 4, Qt::AlignLeft | Qt::AlignTop);
+    auto* fondo = new QHBoxLayout;
+    fondo->addWidget(BitBtn1);
+    fondo->addWidget(BitBtn2);
+    fondo->addStretch();
+    l->addLayout(fondo, 3, 0, 1, 4);
+    l->setColumnStretch(3, 1);
+    l->setRowStretch(4, 1);
+
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, Edit1);
+    setTabOrder(Edit1, BitBtn4);
+    setTabOrder(BitBtn4, BitBtn3);
+    setTabOrder(BitBtn3, JvDBUltimGrid1);
+
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn3Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn4Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn2Click(); }); });
 }
+
+void TFElegir::Edit1Change() {
+    if (!QElegir.Active()) return;
+    QElegir.Locate(QStringLiteral("nombre"), Edit1->text(), loCaseInsensitive | loPartialKey);
+}
+
+// Each row is posted before the next, so a failure leaves the earlier marks
+// stored and stops at the row that failed.
+void TFElegir::marcarTodos(bool elegido) {
+    QElegir.First();
+    while (!QElegir.Eof()) {
+        QElegir.Edit();
+        QElegir.FieldByName(QStringLiteral("Elegido")).setAsBoolean(elegido);
+        QElegir.Post();
+        QElegir.Next();
+    }
+}
+
+void TFElegir::BitBtn3Click() { marcarTodos(true); }
+void TFElegir::BitBtn4Click() { marcarTodos(false); }
+
+void TFElegir::BitBtn1Click() {
+    // The user's last tick counts: post it before the marks are read.
+    QElegir.CheckBrowseMode();
+    Form1->QConsultas.Close();
+    Form1->QConsultas.setSQL(sentenciaSoloElegidos(QElegir.SQL()));
+    Form1->QConsultas.Open();
+    close();
+}
+
+void TFElegir::BitBtn2Click() { close(); }

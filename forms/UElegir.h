@@ -2,11 +2,42 @@
 
 #include <QDialog>
 
-// FElegir
+#include "DataSet.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace kastrel {
+class DBGrid;
+}
+
+// FElegir: marks a batch among the issue screen's candidates and narrows the
+// candidate list to it.
 class TFElegir : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFElegir(QWidget* parent = nullptr);
+
+    // Holds the copy of the candidate statement the issue screen hands over.
+    kastrel::Query QElegir;
+    kastrel::DataSource DSElegir{&QElegir};
+
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QPushButton* BitBtn3;
+    QPushButton* BitBtn4;
+    kastrel::DBGrid* JvDBUltimGrid1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+
+    void Edit1Change();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+  private:
+    void marcarTodos(bool elegido);
 };
 
 extern TFElegir* FElegir;

@@ -1,11 +1,311 @@
 #include "UReportes.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include "DataControls.h"
+#include "DataGrid.h"
+#include "Messages.h"
+#include "UElegir.h"
+#include "UPrincipal.h"
 #include "Udm.h"
+
+using namespace kastrel;
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* parent) : QDialog(parent), TAreas(&dm->Conector, QStringLiteral("CatAreas")) {
+namespace {
+
+// Names are kept in capitals, as everywhere in the register.
+class Capitals : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+QFont captionFont() { return QFont(QStringLiteral("Arial"), 12, QFont::Bold); }
+
+template <class W>
+W* named(W* w, const char* name, const QString& accessible = QString()) {
+    w->setObjectName(QString::fromLatin1(name));
+    if (!accessible.isEmpty()) w->setAccessibleName(accessible);
+    return w;
+}
+
+QCheckBox* caption(const QString& text, const char* name, QWidget* parent) {
+    auto* c = named(new QCheckBox(text, parent), name, text);
+    c->setFont(captionFont());
+    return c;
+}
+
+QComboBox* combo(const QStringList& items, int current, const char* name, const QString& access,
+                 QWidget* parent) {
+    auto* c = named(new QComboBox(parent), name, access);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(items);
+    c->setCurrentIndex(current);
+    return c;
+}
+
+// Pictures of the three small buttons, drawn so that they scale cleanly.
+QIcon picture(char kind) {
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1.2));
+    if (kind == 'f') {  // funnel
+        p.setBrush(QColor(70, 120, 190));
+        p.drawPolygon(QPolygonF({{3, 4}, {21, 4}, {14, 13}, {14, 20}, {10, 22}, {10, 13}}));
+    } else if (kind == 'x') {  // sheet with a green band
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5, 3, 16, 18));
+        for (int y = 8; y < 21; y += 4) p.drawLine(QPointF(5, y), QPointF(21, y));
+        p.drawLine(QPointF(12, 3), QPointF(12, 21));
+        p.setBrush(QColor(30, 120, 60));
+        p.drawRect(QRectF(2, 7, 10, 10));
+        p.setPen(QPen(Qt::white, 1.8));
+        p.drawLine(QPointF(4.5, 9.5), QPointF(9.5, 14.5));
+        p.drawLine(QPointF(9.5, 9.5), QPointF(4.5, 14.5));
+    } else {  // blank page with a folded corner
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({{5, 2}, {15, 2}, {20, 7}, {20, 22}, {5, 22}}));
+        p.drawPolyline(QPolygonF({{15, 2}, {15, 7}, {20, 7}}));
+    }
+    return QIcon(pm);
+}
+
+QToolButton* speedButton(char kind, const char* name, const QString& access, QWidget* parent) {
+    auto* b = named(new QToolButton(parent), name, access);
+    b->setIcon(picture(kind));
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    if (kind != 'b') b->setToolTip(access);
+    return b;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QDialog(parent),
+      TAreas(&dm->Conector, QStringLiteral("CatAreas")),
+      QConsultas(&dm->Conector),
+      QMostrar(&dm->Conector) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Emitir Documento"));
     resize(758, 424);
+    QConsultas.setSQL(sentenciaInicialCandidatos());
+
+    buildFilters();
+    JvDBUltimGrid1 = named(new DBGrid(this), "JvDBUltimGrid1", QStringLiteral("Candidatos"));
+    JvDBUltimGrid1->setDataSource(&DSConsulta);
+    buildBottom();
+
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(8, 6, 8, 6);
+    top->setSpacing(4);
+    auto* fila1 = new QHBoxLayout;
+    fila1->addWidget(CBDireccion);
+    fila1->addWidget(LCBDireccion, 1);
+    auto* fila2 = new QHBoxLayout;
+    fila2->addWidget(CBNombre);
+    for (QLineEdit* e : {ENombre, EAPaterno, EAMaterno}) fila2->addWidget(e, 1);
+    auto* fila3 = new QHBoxLayout;
+    fila3->addWidget(Label3);
+    fila3->addWidget(CBTipoPuesto);
+    fila3->addStretch();
+    auto* fila4 = new QHBoxLayout;
+    fila4->addWidget(CBJefes);
+    fila4->addSpacing(12);
+    fila4->addWidget(BitBtn2);
+    fila4->addSpacing(12);
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) fila4->addWidget(b);
+    fila4->addStretch();
+    auto* fondo = new QHBoxLayout;
+    fondo->addWidget(BitBtn3);
+    fondo->addSpacing(12);
+    fondo->addWidget(Label1);
+    fondo->addWidget(CBPeriodo);
+    fondo->addWidget(CBMesesJefe);
+    fondo->addWidget(Label2);
+    fondo->addWidget(CBAnio);
+    fondo->addStretch();
+    fondo->addWidget(BitBtn1);
+    fondo->addWidget(BitBtn4);
+    for (QLayout* l : {fila1, fila2, fila3, fila4}) top->addLayout(static_cast<QHBoxLayout*>(l));
+    top->addWidget(JvDBUltimGrid1, 1);
+    top->addLayout(fondo);
+    setTabs();
+
+    GuardarDocExcel = named(new QFileDialog(this), "GuardarDocExcel");
+    GuardarDocExcel->setAcceptMode(QFileDialog::AcceptSave);
+    GuardarDocExcel->setNameFilter(QStringLiteral("Documento de Excel (*.xlsx)"));
+    GuardarDocExcel->setDefaultSuffix(QStringLiteral("xlsx"));
+    GuardarDocExcel->setOption(QFileDialog::DontConfirmOverwrite);
+
+    auto click = [this](QAbstractButton* b, void (TForm1::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    click(BitBtn2, &TForm1::BitBtn2Click);
+    click(CBJefes, &TForm1::CBJefesClick);
+    click(BitBtn3, &TForm1::BitBtn3Click);
+    click(SpeedButton1, &TForm1::SpeedButton1Click);
+    click(SpeedButton2, &TForm1::SpeedButton2Click);
+    click(SpeedButton3, &TForm1::SpeedButton3Click);
+    click(BitBtn1, &TForm1::BitBtn1Click);
+    click(BitBtn4, &TForm1::BitBtn4Click);
+
+    // FormCreate
+    guarded([this] { TAreas.Open(); });
+    LCBDireccion->setListSource(&DSAreas, QStringLiteral("ide"), {QStringLiteral("Area")});
+}
+
+void TForm1::buildFilters() {
+    CBDireccion = caption(QStringLiteral("Por Dirección:"), "CBDireccion", this);
+    CBDireccion->setToolTip(QStringLiteral("Debe elegirlo para filtrar por área"));
+    LCBDireccion = named(new DBLookupComboBox(this), "LCBDireccion", QStringLiteral("Dirección"));
+
+    CBNombre = caption(QStringLiteral("Por Nombre:"), "CBNombre", this);
+    auto edit = [this](const char* name, const QString& access) {
+        auto* e = named(new QLineEdit(this), name, access);
+        e->setValidator(new Capitals(e));
+        e->setPlaceholderText(access);
+        return e;
+    };
+    ENombre = edit("ENombre", QStringLiteral("Nombre"));
+    EAPaterno = edit("EAPaterno", QStringLiteral("Apellido paterno"));
+    EAMaterno = edit("EAMaterno", QStringLiteral("Apellido materno"));
+
+    Label3 = named(new QLabel(QStringLiteral("Tipo de Puesto:"), this), "Label3");
+    Label3->setFont(captionFont());
+    CBTipoPuesto = combo({QStringLiteral("SERVICIOS"), QStringLiteral("ADMINISTRATIVO"),
+                          QStringLiteral("JEFE DE DEPARTAMENTO")},
+                         0, "CBTipoPuesto", Label3->text(), this);
+    CBTipoPuesto->setMinimumContentsLength(22);
+    Label3->setBuddy(CBTipoPuesto);
+
+    CBJefes = caption(QStringLiteral("Sólo jefes:"), "CBJefes", this);
+    BitBtn2 =
+        named(new QPushButton(QStringLiteral("Buscar"), this), "BitBtn2", QStringLiteral("Buscar"));
+    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    SpeedButton1 = speedButton('f', "SpeedButton1", QStringLiteral("Filtrar resultados"), this);
+    SpeedButton2 = speedButton('x', "SpeedButton2", QStringLiteral("Exportar a Excel"), this);
+    SpeedButton3 = speedButton('b', "SpeedButton3", QStringLiteral("Formato en blanco"), this);
+}
+
+void TForm1::buildBottom() {
+    BitBtn3 = named(new QPushButton(QStringLiteral("Ir al registro actual"), this), "BitBtn3",
+                    QStringLiteral("Ir al registro actual"));
+    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    BitBtn3->setDefault(true);
+
+    Label1 = named(new QLabel(QStringLiteral("Período:"), this), "Label1");
+    Label1->setFont(captionFont());
+    CBPeriodo =
+        combo({QStringLiteral("Primero"), QStringLiteral("Segundo"), QStringLiteral("Tercero")}, 0,
+              "CBPeriodo", QStringLiteral("Período"), this);
+    CBMesesJefe =
+        combo({QStringLiteral("ENERO"), QStringLiteral("FEBRERO"), QStringLiteral("MARZO"),
+               QStringLiteral("ABRIL"), QStringLiteral("MAYO"), QStringLiteral("JUNIO"),
+               QStringLiteral("JULIO"), QStringLiteral("AGOSTO"), QStringLiteral("SEPTIEMBRE"),
+               QStringLiteral("OCTUBRE"), QStringLiteral("NOVIEMBRE"), QStringLiteral("DICIEMBRE")},
+              2, "CBMesesJefe", QStringLiteral("Mes"), this);
+    CBMesesJefe->hide();
+    Label1->setBuddy(CBPeriodo);
+
+    Label2 = named(new QLabel(QStringLiteral("Año:"), this), "Label2");
+    Label2->setFont(captionFont());
+    QStringList anios;
+    for (int a = 2012; a <= 2028; ++a) anios << QString::number(a);
+    CBAnio = combo(anios, 0, "CBAnio", QStringLiteral("Año"), this);
+    Label2->setBuddy(CBAnio);
+
+    BitBtn1 = named(new QPushButton(QStringLiteral("Emitir Cédulas"), this), "BitBtn1",
+                    QStringLiteral("Emitir Cédulas"));
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    BitBtn4 =
+        named(new QPushButton(QStringLiteral("&Salir"), this), "BitBtn4", QStringLiteral("Salir"));
+    BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+}
+
+void TForm1::setTabs() {
+    const QList<QWidget*> orden{BitBtn1, LCBDireccion, CBDireccion,  CBNombre,
+                                ENombre, EAPaterno,    EAMaterno,    BitBtn2,
+                                BitBtn3, BitBtn4,      CBPeriodo,    CBAnio,
+                                CBJefes, CBMesesJefe,  CBTipoPuesto, JvDBUltimGrid1};
+    for (int i = 1; i < orden.size(); ++i) setTabOrder(orden[i - 1], orden[i]);
+    BitBtn1->setFocus();
+}
+
+FiltroCandidatos TForm1::filtro() const {
+    FiltroCandidatos f;
+    f.porDireccion = CBDireccion->isChecked();
+    f.direccion = LCBDireccion->keyValue();
+    f.porNombre = CBNombre->isChecked();
+    f.nombre = ENombre->text();
+    f.apaterno = EAPaterno->text();
+    f.amaterno = EAMaterno->text();
+    f.tipoPuesto = CBTipoPuesto->currentText();
+    f.soloJefes = CBJefes->isChecked();
+    return f;
+}
+
+void TForm1::BitBtn2Click() {
+    const std::optional<QString> sentencia = sentenciaBusquedaCandidatos(filtro());
+    if (!sentencia) {
+        showError(QString::fromUtf8(kDebeElegirDireccion));
+        return;
+    }
+    QConsultas.setSQL(*sentencia);
+    QConsultas.Open();
+}
+
+void TForm1::CBJefesClick() {
+    const bool jefes = CBJefes->isChecked();
+    CBMesesJefe->setVisible(jefes);
+    CBPeriodo->setVisible(!jefes);
+    Label1->setText(jefes ? QStringLiteral("Mes: ") : QStringLiteral("Período:"));
+    Label1->setBuddy(jefes ? CBMesesJefe : CBPeriodo);
+}
+
+void TForm1::BitBtn3Click() {
+    // A closed list has no ide column: the data layer's error stops here.
+    const qint64 ide = QConsultas.FieldByName(QStringLiteral("ide")).AsInteger();
+    FPrincipal->TEmpleados.Locate(QStringLiteral("ide"), ide);
+    close();
+}
+
+void TForm1::SpeedButton1Click() {
+    FElegir->QElegir.Close();
+    FElegir->QElegir.setSQL(QConsultas.SQL());
+    FElegir->QElegir.Open();
+    FElegir->exec();
+}
+
+void TForm1::BitBtn4Click() { close(); }
+
+void TForm1::FormClose() {
+    QMostrar.Close();
+    QMostrar.setSQL(sentenciaBorrarElegidos());
+    QMostrar.ExecSQL();
+}
+
+void TForm1::done(int r) {
+    guarded([this] { FormClose(); });
+    QDialog::done(r);
 }

@@ -100,6 +100,8 @@ void DBLookupComboBox::setListSource(DataSource* source, const QString& keyField
 
 void DBLookupComboBox::rebuild() {
     auto* m = static_cast<QStandardItemModel*>(model());
+    // Unbound, the choice is the box's own state: reopening the list keeps it.
+    const QVariant kept = link.source() ? QVariant() : keyValue();
     filling = true;
     m->clear();
     m->setColumnCount(qMax(1, int(shown.size())));
@@ -119,8 +121,14 @@ void DBLookupComboBox::rebuild() {
         }
     }
     filling = false;
-    if (link.source()) refresh();
-    else setCurrentIndex(-1);
+    if (link.source()) {
+        refresh();
+    } else {
+        int found = -1;
+        for (int i = 0; kept.isValid() && i < count() && found < 0; ++i)
+            if (itemData(i, Qt::UserRole) == kept) found = i;
+        setCurrentIndex(found);
+    }
     if (auto* tree = qobject_cast<QTreeView*>(view()))
         for (int c = 0; c < m->columnCount(); ++c) tree->resizeColumnToContents(c);
 }
