@@ -17,7 +17,7 @@ QString shownText(const QVariant& v) {
 
 // Turns every typed letter into its capital as it is typed.
 class UpperValidator : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         input = input.toUpper();
@@ -100,8 +100,9 @@ void DBLookupComboBox::setListSource(DataSource* source, const QString& keyField
 
 void DBLookupComboBox::rebuild() {
     auto* m = static_cast<QStandardItemModel*>(model());
-    // Unbound, the choice is the box's own state: reopening the list keeps it.
-    const QVariant kept = link.source() ? QVariant() : keyValue();
+    // Unbound, the choice is the box's own state: closing and reopening the
+    // list keeps it.
+    if (!link.source() && count() > 0) unboundKey = keyValue();
     filling = true;
     m->clear();
     m->setColumnCount(qMax(1, int(shown.size())));
@@ -113,7 +114,8 @@ void DBLookupComboBox::rebuild() {
         for (int r = 0; r < ds->RecordCount(); ++r) {
             QList<QStandardItem*> row;
             for (size_t c = 0; c < cols.size(); ++c) {
-                auto* item = new QStandardItem(cols[c] < 0 ? QString() : shownText(ds->value(r, cols[c])));
+                auto* item =
+                    new QStandardItem(cols[c] < 0 ? QString() : shownText(ds->value(r, cols[c])));
                 if (c == 0) item->setData(k < 0 ? QVariant() : ds->value(r, k), Qt::UserRole);
                 row << item;
             }
@@ -125,8 +127,8 @@ void DBLookupComboBox::rebuild() {
         refresh();
     } else {
         int found = -1;
-        for (int i = 0; kept.isValid() && i < count() && found < 0; ++i)
-            if (itemData(i, Qt::UserRole) == kept) found = i;
+        for (int i = 0; unboundKey.isValid() && i < count() && found < 0; ++i)
+            if (itemData(i, Qt::UserRole) == unboundKey) found = i;
         setCurrentIndex(found);
     }
     if (auto* tree = qobject_cast<QTreeView*>(view()))
@@ -223,6 +225,7 @@ DBRichEdit::DBRichEdit(QWidget* parent)
     setReadOnly(true);
 }
 
-DBText::DBText(QWidget* parent) : QLabel(parent), link([this] { setText(shownText(link.value())); }) {}
+DBText::DBText(QWidget* parent)
+    : QLabel(parent), link([this] { setText(shownText(link.value())); }) {}
 
 }  // namespace kastrel

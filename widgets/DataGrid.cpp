@@ -7,7 +7,10 @@
 namespace kastrel {
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
-DataSetModel::~DataSetModel() { setDataSource(nullptr); }
+// No reset here: the grid that listens to it is already half destroyed.
+DataSetModel::~DataSetModel() {
+    if (src && listener) src->removeListener(listener);
+}
 
 void DataSetModel::setDataSource(DataSource* source) {
     if (src && listener) src->removeListener(listener);
