@@ -119,3 +119,10 @@ void TFElegir::BitBtn1Click() {
 }
 
 void TFElegir::BitBtn2Click() { close(); }
+
+void TFElegir::done(int r) {
+    guarded([this] {
+        if (QElegir.Active()) QElegir.CheckBrowseMode();
+    });
+    QDialog::done(r);
+}

@@ -36,6 +36,9 @@ class TFElegir : public QDialog {
     void BitBtn1Click();
     void BitBtn2Click();
 
+    // A tick still pending when the screen closes is stored too.
+    void done(int r) override;
+
   private:
     void marcarTodos(bool elegido);
 };

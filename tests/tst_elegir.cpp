@@ -1,0 +1,198 @@
+// The selection screen: marking a batch among the candidates and narrowing
+// the issue screen's list to it.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "CandidatosTest.h"
+#include "DataGrid.h"
+#include "KastrelTestDb.h"
+#include "Messages.h"
+#include "UElegir.h"
+#include "UPrincipal.h"
+#include "UReportes.h"
+#include "Udm.h"
+#include "Upass.h"
+
+using namespace kastrel;
+using candidatos::ides;
+
+class TstElegir : public QObject {
+    Q_OBJECT
+    QStringList failures;
+
+    QList<int> markedInDatabase() {
+        Query q(&dm->Conector);
+        q.setSQL(QStringLiteral("SELECT ide FROM Empleados WHERE Elegido ORDER BY ide"));
+        q.Open();
+        return ides(q);
+    }
+
+    // Opens the selection screen from the issue screen, runs `steps` on it,
+    // then presses `last` ("Filtrar" or "Salir").
+    void select(const std::function<void()>& steps, QPushButton* TFElegir::*last) {
+        QVERIFY(candidatos::answeringModal(
+            [] { QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton); },
+            [&](QWidget* w) {
+                if (w == FElegir) steps();
+                if (FElegir->isVisible()) QTest::mouseClick(FElegir->*last, Qt::LeftButton);
+                if (w->isVisible()) w->close();
+            }));
+        QVERIFY(!FElegir->isVisible());
+    }
+
+    // Ticks or clears Elegido on a row as a click on the grid's tick box does.
+    static void tick(int row, bool on) {
+        DataSetModel* m = FElegir->JvDBUltimGrid1->dataModel();
+        m->setData(m->index(row, 4), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+
+    void searchServices() {
+        Form1->CBDireccion->setChecked(false);
+        Form1->CBNombre->setChecked(false);
+        Form1->CBJefes->setChecked(false);
+        Form1->CBTipoPuesto->setCurrentText(QStringLiteral("SERVICIOS"));
+        Form1->BitBtn2Click();
+    }
+
+  private slots:
+    void initTestCase() {
+        setFailureReporter([this](const QString& t) { failures << t; });
+        testdb::create(testdb::besideExecutable(), candidatos::fixture());
+        dm = new Tdm;
+        PasswordDlg = new TPasswordDlg;
+        QVERIFY(dm->Conector.Connected());
+        FPrincipal = new TFPrincipal;
+        Form1 = new TForm1;
+        FElegir = new TFElegir;
+        Form1->show();
+    }
+
+    void init() {
+        failures.clear();
+        dm->Conector.execNative(QStringLiteral("UPDATE Empleados SET Elegido = 0"));
+    }
+    void cleanup() { QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n'))); }
+
+    void gridAsDescribed() {
+        searchServices();
+        select([] {}, &TFElegir::BitBtn2);
+        DataSetModel* m = FElegir->JvDBUltimGrid1->dataModel();
+        QStringList titles;
+        for (int c = 0; c < m->columnCount(); ++c)
+            titles << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QCOMPARE(titles,
+                 QStringList({"ide", "Nombre", "Apaterno", "AMaterno", "Elegido", "Puesto",
+                              "TipoPuesto", "Area", "Encargado", "PuestoEnc", "Dependencia"}));
+        QCOMPARE(FElegir->JvDBUltimGrid1->columnWidth(4), 65);
+        QVERIFY(m->flags(m->index(0, 4)) & Qt::ItemIsUserCheckable);
+        QCOMPARE(FElegir->QElegir.SQL(), Form1->QConsultas.SQL());
+        QCOMPARE(FElegir->BitBtn1->nextInFocusChain(), static_cast<QWidget*>(FElegir->BitBtn2));
+    }
+
+    // Select all, filter, filter again from the filtered list; then clear
+    // all and filter: nothing left.
+    void walksAndFilter() {
+        searchServices();
+        const QList<int> all = ides(Form1->QConsultas);
+        QCOMPARE(all.size(), 6);
+        select([] { QTest::mouseClick(FElegir->BitBtn3, Qt::LeftButton); }, &TFElegir::BitBtn1);
+        QVERIFY(FElegir->QElegir.Eof());
+        QList<int> sorted = all;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(markedInDatabase(), sorted);
+        QCOMPARE(ides(Form1->QConsultas), all);
+        const QString filtered = Form1->QConsultas.SQL();
+        QVERIFY(filtered.endsWith(QStringLiteral(
+            " AND (Empleados.Elegido) Order by Empleados.Apaterno, Empleados.Amaterno")));
+
+        select([] {}, &TFElegir::BitBtn1);
+        QCOMPARE(Form1->QConsultas.SQL(), filtered);
+        QCOMPARE(ides(Form1->QConsultas), all);
+
+        select([] { QTest::mouseClick(FElegir->BitBtn4, Qt::LeftButton); }, &TFElegir::BitBtn1);
+        QCOMPARE(markedInDatabase(), QList<int>());
+        QVERIFY(Form1->QConsultas.Active());
+        QCOMPARE(Form1->QConsultas.RecordCount(), 0);
+
+        // A walk over no rows changes nothing.
+        select([] { QTest::mouseClick(FElegir->BitBtn3, Qt::LeftButton); }, &TFElegir::BitBtn2);
+        QCOMPARE(markedInDatabase(), QList<int>());
+    }
+
+    // A tick still pending on the current row counts, also when leaving by
+    // "Salir", which keeps the marks but leaves the list as it was.
+    void ticksAndLeaving() {
+        searchServices();
+        select([] { tick(1, true); }, &TFElegir::BitBtn2);
+        QCOMPARE(markedInDatabase(), QList<int>{6});
+        QCOMPARE(ides(Form1->QConsultas).size(), 6);
+
+        select(
+            [] {
+                tick(0, true);
+                tick(3, true);  // still pending when "Filtrar" is pressed
+                QCOMPARE(FElegir->QElegir.State(), DataSetState::Edit);
+            },
+            &TFElegir::BitBtn1);
+        QCOMPARE(ides(Form1->QConsultas), QList<int>({9, 6, 7}));
+        QCOMPARE(markedInDatabase(), QList<int>({6, 7, 9}));
+    }
+
+    // Before any search the list is every employee; the filter still lists
+    // exactly the marked ones.
+    void filterOfTheInitialList() {
+        Form1->QConsultas.setSQL(sentenciaInicialCandidatos());
+        select(
+            [] {
+                QVERIFY(FElegir->QElegir.Locate(QStringLiteral("ide"), 5));
+                tick(FElegir->QElegir.RecNo() - 1, true);
+                QVERIFY(FElegir->QElegir.Locate(QStringLiteral("ide"), 3));
+                tick(FElegir->QElegir.RecNo() - 1, true);
+            },
+            &TFElegir::BitBtn1);
+        QList<int> got = ides(Form1->QConsultas);
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, QList<int>({3, 5}));
+    }
+
+    void locateByGivenName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("ide");
+        QTest::newRow("comienzo, minúsculas") << "mar" << 6;
+        QTest::newRow("nombre completo") << "OMAR" << 9;
+        QTest::newRow("un apellido no se busca") << "garza" << 1;
+        QTest::newRow("en medio no") << "ARTA" << 1;
+    }
+    void locateByGivenName() {
+        QFETCH(QString, typed);
+        QFETCH(int, ide);
+        searchServices();
+        int landed = 0;
+        select(
+            [&] {
+                FElegir->QElegir.Locate(QStringLiteral("ide"), 1);
+                QTest::keyClicks(FElegir->Edit1, typed);
+                landed = int(FElegir->QElegir.FieldByName(QStringLiteral("ide")).AsInteger());
+                FElegir->Edit1->clear();
+            },
+            &TFElegir::BitBtn2);
+        QCOMPARE(landed, ide);
+    }
+
+    void cleanupTestCase() {
+        Form1->hide();
+        delete FElegir;
+        delete Form1;
+        delete FPrincipal;
+        delete PasswordDlg;
+        delete dm;
+    }
+};
+
+QTEST_MAIN(TstElegir)
+#include "tst_elegir.moc"
