@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "AjusteColumnas.h"
 #include "Candidatos.h"
 #include "DataGrid.h"
 #include "Messages.h"
@@ -55,6 +56,7 @@ TFElegir::TFElegir(QWidget* parent) : QDialog(parent), QElegir(&dm->Conector) {
             columnas << GridColumn{c, QString(), c == QLatin1String("Elegido") ? 65 : -1};
     columnas.move(10, 4);  // Elegido right after the names
     JvDBUltimGrid1->setColumns(columnas);
+    ajustarColumnas(JvDBUltimGrid1, 260, {{4, 65}});
     // The grid keeps its size when the window grows, as the screen always had.
     JvDBUltimGrid1->setFixedSize(788, 340);
 

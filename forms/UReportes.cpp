@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include "AjusteColumnas.h"
 #include "DataControls.h"
 #include "DataGrid.h"
 #include "Messages.h"
@@ -113,6 +114,7 @@ TForm1::TForm1(QWidget* parent)
     buildFilters();
     JvDBUltimGrid1 = named(new DBGrid(this), "JvDBUltimGrid1", QStringLiteral("Candidatos"));
     JvDBUltimGrid1->setDataSource(&DSConsulta);
+    ajustarColumnas(JvDBUltimGrid1, 260);
     buildBottom();
 
     auto* top = new QVBoxLayout(this);
