@@ -39,3 +39,7 @@ QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
     b->setAutoDefault(false);
     return b;
 }
+
+void soltarControles(QWidget* screen) {
+    qDeleteAll(screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}

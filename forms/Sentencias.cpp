@@ -12,8 +12,9 @@ QString sentenciaBaseBuscar() {
 
 QString sentenciaBuscar(const QString& texto) {
     return sentenciaBaseBuscar() +
-           QStringLiteral(" Where (trim([Empleados.Nombre]) & \" \" & [Empleados.Apaterno] &\" \" "
-                          "& [Empleados.AMaterno]) like '%") +
+           QStringLiteral(
+               " Where (trim([Empleados.Nombre]) & \" \" & [Empleados.Apaterno] &\" \" "
+               "& [Empleados.AMaterno]) like '%") +
            kastrel::textoLiteral(texto) + QStringLiteral("%'");
 }
 

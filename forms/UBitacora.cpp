@@ -22,9 +22,10 @@ TFBitacora::TFBitacora(QWidget* parent) : QDialog(parent), QHistorial(&dm->Conec
     setObjectName(QStringLiteral("FBitacora"));
     setWindowTitle(QStringLiteral("Bitácora de Acciones"));
     resize(664, 425);
-    QHistorial.setSQL(QStringLiteral("SELECT Historial.fecha, Historial.Accion, Usuarios.Usuario\n"
-                                     "FROM Historial LEFT JOIN Usuarios ON Historial.Usuario = "
-                                     "Usuarios.ide;"));
+    QHistorial.setSQL(
+        QStringLiteral("SELECT Historial.fecha, Historial.Accion, Usuarios.Usuario\n"
+                       "FROM Historial LEFT JOIN Usuarios ON Historial.Usuario = "
+                       "Usuarios.ide;"));
 
     Label1 = etiqueta(this, "Label1", QStringLiteral("Buscar por Fecha"));
     DateTimePicker1 = new QDateEdit(QDate(2012, 4, 25), this);
@@ -34,7 +35,8 @@ TFBitacora::TFBitacora(QWidget* parent) : QDialog(parent), QHistorial(&dm->Conec
     DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     DateTimePicker1->setMinimumWidth(130);
     Label1->setBuddy(DateTimePicker1);
-    BitBtn1 = boton(this, "BitBtn1", QStringLiteral("Buscar..."), QStyle::SP_FileDialogContentsView);
+    BitBtn1 =
+        boton(this, "BitBtn1", QStringLiteral("Buscar..."), QStyle::SP_FileDialogContentsView);
 
     JvDBUltimGrid1 = new DBGrid(this);
     JvDBUltimGrid1->setObjectName(QStringLiteral("JvDBUltimGrid1"));
@@ -103,3 +105,5 @@ void TFBitacora::done(int r) {
     guarded([this] { FormClose(); });
     QDialog::done(r);
 }
+
+TFBitacora::~TFBitacora() { soltarControles(this); }

@@ -16,8 +16,9 @@ class DBText;
 // Bitácora de Acciones: the action log of one day, read-only.
 class TFBitacora : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFBitacora(QWidget* parent = nullptr);
+    ~TFBitacora() override;
 
     kastrel::Query QHistorial;
     kastrel::DataSource DSHistorial{&QHistorial};

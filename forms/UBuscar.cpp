@@ -61,7 +61,8 @@ TFBuscar::TFBuscar(QWidget* parent) : QDialog(parent), QBuscar(&dm->Conector) {
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, txtNombre);
 
-    connect(txtNombre, &QLineEdit::textChanged, this, [this] { guarded([this] { txtNombreChange(); }); });
+    connect(txtNombre, &QLineEdit::textChanged, this,
+            [this] { guarded([this] { txtNombreChange(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(8); });
 }
@@ -94,3 +95,5 @@ void TFBuscar::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
+
+TFBuscar::~TFBuscar() { soltarControles(this); }

@@ -16,8 +16,9 @@ class DBGrid;
 // The chosen employee is the current row of QBuscar.
 class TFBuscar : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFBuscar(QWidget* parent = nullptr);
+    ~TFBuscar() override;
 
     kastrel::Query QBuscar;
     kastrel::DataSource DSBuscar{&QBuscar};
@@ -34,7 +35,7 @@ public:
     // The close box gives the toolkit's cancel result.
     void reject() override;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;

@@ -139,3 +139,5 @@ void TFCatalogos::DSComodinStateChange() {
 }
 
 void TFCatalogos::BitBtn1Click() { close(); }
+
+TFCatalogos::~TFCatalogos() { soltarControles(this); }

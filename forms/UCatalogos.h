@@ -18,8 +18,9 @@ class NavBar;
 // screen chooses the catalogue just before showing it.
 class TFCatalogos : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFCatalogos(QWidget* parent = nullptr);
+    ~TFCatalogos() override;
 
     // Set the screen up for one catalogue before showing it.
     void prepararAreas();
@@ -43,7 +44,7 @@ public:
     void DSComodinStateChange();
     void BitBtn1Click();
 
-private:
+  private:
     void relabel(QLabel* label, const QString& caption);
 };
 

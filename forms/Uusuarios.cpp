@@ -42,8 +42,8 @@ TFUsuarios::TFUsuarios(QWidget* parent)
     DBGrid1->setAccessibleName(QStringLiteral("Usuarios"));
     DBGrid1->setDataSource(&DSUsuarios);
     DBGrid1->setReadOnly(true);
-    DBGrid1->setColumns({{QStringLiteral("ide"), QString(), -1},
-                         {QStringLiteral("Usuario"), QString(), 318}});
+    DBGrid1->setColumns(
+        {{QStringLiteral("ide"), QString(), -1}, {QStringLiteral("Usuario"), QString(), 318}});
 
     BitBtn1 = boton(this, "BitBtn1", QStringLiteral("Salir"), QStyle::SP_DialogCloseButton);
     BitBtn2 = boton(this, "BitBtn2", QStringLiteral("Revisar Historial"),
@@ -114,3 +114,5 @@ void TFUsuarios::DSUsuariosStateChange() {
 void TFUsuarios::BitBtn1Click() { close(); }
 
 void TFUsuarios::BitBtn2Click() { FBitacora->exec(); }
+
+TFUsuarios::~TFUsuarios() { soltarControles(this); }

@@ -18,8 +18,9 @@ class NavBar;
 // whose current row is the logged-in user, is never moved from here.
 class TFUsuarios : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFUsuarios(QWidget* parent = nullptr);
+    ~TFUsuarios() override;
 
     kastrel::Table TUsuarios;
     kastrel::DataSource DSUsuarios{&TUsuarios};

@@ -18,14 +18,15 @@ namespace {
 // Log rows on days whose day and month swap into each other (3 April and
 // 4 March), on 25 April, and one by a user deleted since (ide 7).
 QString registro() {
-    return testdb::smallRegister() + QStringLiteral(
-        ";INSERT INTO Historial (Fecha, Usuario, Accion) VALUES "
-        "('2012-04-03 00:00:00', 1, 'Se modificó a JOSÉ MUÑOZ LÓPEZ'),"
-        "('2012-04-03 00:00:00', 2, 'Se modificó a ANA NAVA RÍOS'),"
-        "('2012-04-03 00:00:00', 7, 'Se eliminó a PEDRO OCHOA GARCÍA'),"
-        "('2012-03-04 00:00:00', 1, 'Un día de marzo'),"
-        "('2012-04-25 00:00:00', 2, 'Se agregó a LAURA ÁLVAREZ ZAPATA'),"
-        "('2012-04-26 00:00:00', 1, 'Al día siguiente')");
+    return testdb::smallRegister() +
+           QStringLiteral(
+               ";INSERT INTO Historial (Fecha, Usuario, Accion) VALUES "
+               "('2012-04-03 00:00:00', 1, 'Se modificó a JOSÉ MUÑOZ LÓPEZ'),"
+               "('2012-04-03 00:00:00', 2, 'Se modificó a ANA NAVA RÍOS'),"
+               "('2012-04-03 00:00:00', 7, 'Se eliminó a PEDRO OCHOA GARCÍA'),"
+               "('2012-03-04 00:00:00', 1, 'Un día de marzo'),"
+               "('2012-04-25 00:00:00', 2, 'Se agregó a LAURA ÁLVAREZ ZAPATA'),"
+               "('2012-04-26 00:00:00', 1, 'Al día siguiente')");
 }
 
 QStringList acciones(DataSet& q) {
@@ -40,7 +41,7 @@ QStringList acciones(DataSet& q) {
 
 class TestBitacora : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void alAbrir();
     void unDia_data();
@@ -85,7 +86,8 @@ void TestBitacora::unDia_data() {
         << QStringList{QStringLiteral("Se eliminó a PEDRO OCHOA GARCÍA"),
                        QStringLiteral("Se modificó a ANA NAVA RÍOS"),
                        QStringLiteral("Se modificó a JOSÉ MUÑOZ LÓPEZ")};
-    QTest::newRow("4 de marzo") << QDate(2012, 3, 4) << QStringList{QStringLiteral("Un día de marzo")};
+    QTest::newRow("4 de marzo") << QDate(2012, 3, 4)
+                                << QStringList{QStringLiteral("Un día de marzo")};
     QTest::newRow("25 de abril") << QDate(2012, 4, 25)
                                  << QStringList{QStringLiteral("Se agregó a LAURA ÁLVAREZ ZAPATA")};
     QTest::newRow("día sin acciones") << QDate(2012, 4, 24) << QStringList{};
@@ -106,10 +108,12 @@ void TestBitacora::unDia() {
         QVERIFY(FBitacora->DBText1->text().isEmpty());
         return;
     }
-    QCOMPARE(g->model()->headerData(0, Qt::Horizontal).toString().toLower(), QStringLiteral("fecha"));
+    QCOMPARE(g->model()->headerData(0, Qt::Horizontal).toString().toLower(),
+             QStringLiteral("fecha"));
     QCOMPARE(g->model()->index(0, 0).data().toString(), dia.toString(QStringLiteral("dd/MM/yyyy")));
     // An audit trail: no cell takes typing.
-    for (int c = 0; c < 3; ++c) QVERIFY(!(g->model()->flags(g->model()->index(0, c)) & Qt::ItemIsEditable));
+    for (int c = 0; c < 3; ++c)
+        QVERIFY(!(g->model()->flags(g->model()->index(0, c)) & Qt::ItemIsEditable));
 }
 
 void TestBitacora::detalleSigueALaFilaYUsuarioBorrado() {

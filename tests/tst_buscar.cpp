@@ -19,11 +19,12 @@ namespace {
 // Besides the small register: a name that spans given name and surname, a
 // surname with a quote and one with a percent-free underscore neighbour.
 QString registro() {
-    return testdb::smallRegister() + QStringLiteral(
-        ";INSERT INTO Empleados (Nombre, Apaterno, AMaterno, Direccion, Puesto) VALUES "
-        "('  JUAN ', 'PEREZ', 'LOPEZ', 1, 2),"
-        "('PATRICK', 'O''BRIEN', 'KELLY', 2, 1),"
-        "('RUTH', 'PARRA', 'SOTO', 2, 1)");
+    return testdb::smallRegister() +
+           QStringLiteral(
+               ";INSERT INTO Empleados (Nombre, Apaterno, AMaterno, Direccion, Puesto) VALUES "
+               "('  JUAN ', 'PEREZ', 'LOPEZ', 1, 2),"
+               "('PATRICK', 'O''BRIEN', 'KELLY', 2, 1),"
+               "('RUTH', 'PARRA', 'SOTO', 2, 1)");
 }
 
 QStringList nombres(DataSet& q) {
@@ -38,7 +39,7 @@ QStringList nombres(DataSet& q) {
 
 class TestBuscar : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void sentencia();
     void busqueda_data();
@@ -49,7 +50,7 @@ private slots:
     void rejilla();
     void cleanupTestCase();
 
-private:
+  private:
     void teclear(const QString& t) { FBuscar->txtNombre->setText(t); }
     // The employee screen's part of each use: re-run the statement, show.
     int usar(const std::function<void()>& dentro) {
@@ -79,7 +80,8 @@ void TestBuscar::cleanupTestCase() {
 void TestBuscar::sentencia() {
     QVERIFY(sentenciaBuscar(QStringLiteral("JUAN")).endsWith(QStringLiteral(" like '%JUAN%'")));
     QVERIFY(sentenciaBuscar(QStringLiteral("O'BRIEN")).endsWith(QStringLiteral("'%O''BRIEN%'")));
-    QVERIFY(sentenciaBuscar(QString()).startsWith(sentenciaBaseBuscar() + QStringLiteral(" Where (")));
+    QVERIFY(
+        sentenciaBuscar(QString()).startsWith(sentenciaBaseBuscar() + QStringLiteral(" Where (")));
 }
 
 void TestBuscar::busqueda_data() {
@@ -91,11 +93,10 @@ void TestBuscar::busqueda_data() {
         << QStringList{QStringLiteral("JOSÉ MUÑOZ LÓPEZ"), juan,
                        QStringLiteral("LAURA ÁLVAREZ ZAPATA"), QStringLiteral("ÑEMESIO ÑÚÑEZ ")};
     QTest::newRow("nombre y apellido") << "juan pe" << QStringList{juan};
-    QTest::newRow("mayúsculas acentuadas") << QStringLiteral("ñúñez")
-                                           << QStringList{QStringLiteral("ÑEMESIO ÑÚÑEZ ")};
+    QTest::newRow("mayúsculas acentuadas")
+        << QStringLiteral("ñúñez") << QStringList{QStringLiteral("ÑEMESIO ÑÚÑEZ ")};
     QTest::newRow("comilla") << "o'brien" << QStringList{QStringLiteral("PATRICK O'BRIEN KELLY")};
-    QTest::newRow("comilla que intenta otra condición")
-        << "x' OR 'a'='a" << QStringList{};
+    QTest::newRow("comilla que intenta otra condición") << "x' OR 'a'='a" << QStringList{};
     QTest::newRow("porcentaje tecleado") << "juan%lopez" << QStringList{juan};
     QTest::newRow("guion bajo") << "p_r" << QStringList{juan, QStringLiteral("RUTH PARRA SOTO")};
     QTest::newRow("sin coincidencias") << "zzz" << QStringList{};
@@ -153,7 +154,8 @@ void TestBuscar::reabrirConservaTextoYReleeDatos() {
         FBuscar->BitBtn2->click();
     });
     QCOMPARE(texto, QStringLiteral("PAR"));
-    QCOMPARE(vistos, (QStringList{QStringLiteral("ROSA PARDO VEGA"), QStringLiteral("RUTH PARRA SOTO")}));
+    QCOMPARE(vistos,
+             (QStringList{QStringLiteral("ROSA PARDO VEGA"), QStringLiteral("RUTH PARRA SOTO")}));
     QVERIFY(foco);
     dm->Conector.execNative(QStringLiteral("DELETE FROM Empleados WHERE Nombre = 'ROSA'"));
 }

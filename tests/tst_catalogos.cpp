@@ -36,16 +36,16 @@ QString leer(const QString& sql) {
     Connection c;
     c.Open(testdb::besideExecutable());
     Statement st(c.handle(), sql);
-    return st.step() ? QString::fromUtf8(
-                           reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)))
-                     : QStringLiteral("<ninguno>");
+    return st.step()
+               ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)))
+               : QStringLiteral("<ninguno>");
 }
 
 }  // namespace
 
 class TestCatalogos : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void modos_data();
     void modos();
@@ -54,7 +54,7 @@ private slots:
     void salirNoGuardaLoPendiente();
     void cleanupTestCase();
 
-private:
+  private:
     NavBar* bar() { return FCatalogos->Panel1; }
 };
 
@@ -99,7 +99,8 @@ void TestCatalogos::modos() {
         QCOMPARE(f->DBEdit3->fieldLink().fieldName(), QStringLiteral("PuestoEnc"));
         QCOMPARE(f->DBEdit1->text(), QStringLiteral("COMISIONADO"));
         QCOMPARE(f->DBEdit3->text(), QStringLiteral("COMISIONADA PRESIDENTA"));
-        QCOMPARE(titulos(f->DBGrid1), (QStringList{"ide", "Area", "Encargado", "PuestoEnc", "Directivos"}));
+        QCOMPARE(titulos(f->DBGrid1),
+                 (QStringList{"ide", "Area", "Encargado", "PuestoEnc", "Directivos"}));
         QCOMPARE(f->DBEdit2->accessibleName(), QStringLiteral("Encargado"));
     };
     auto puestos = [&] {
@@ -139,8 +140,10 @@ void TestCatalogos::mayusculasEnAreas() {
     QCOMPARE(FCatalogos->DBEdit1->text(), QStringLiteral("DIRECCIÓN JURÍDICA"));
     bar()->BtnGuardar->click();
     QCOMPARE(FCatalogos->Tcomodin.State(), DataSetState::Browse);
-    QCOMPARE(leer("SELECT Encargado || '|' || PuestoEnc FROM CatAreas WHERE Area = 'DIRECCIÓN JURÍDICA'"),
-             QStringLiteral("INÉS ÑUÑO|DIRECTORA"));
+    QCOMPARE(
+        leer(
+            "SELECT Encargado || '|' || PuestoEnc FROM CatAreas WHERE Area = 'DIRECCIÓN JURÍDICA'"),
+        QStringLiteral("INÉS ÑUÑO|DIRECTORA"));
     FCatalogos->BitBtn1->click();
     QVERIFY(!FCatalogos->isVisible());
 }
@@ -157,13 +160,15 @@ void TestCatalogos::mayusculasYTipoLibreEnPuestos() {
     teclear(FCatalogos->DBComboBox1->lineEdit(), QStringLiteral("vigilancia"));
     QCOMPARE(FCatalogos->DBComboBox1->currentText(), QStringLiteral("VIGILANCIA"));
     bar()->BtnGuardar->click();
-    QCOMPARE(leer("SELECT Tipo FROM CatPuestos WHERE Puesto = 'VELADOR'"), QStringLiteral("VIGILANCIA"));
+    QCOMPARE(leer("SELECT Tipo FROM CatPuestos WHERE Puesto = 'VELADOR'"),
+             QStringLiteral("VIGILANCIA"));
     // One of the two items, chosen from the list.
     bar()->BtnEditar->click();
     FCatalogos->DBComboBox1->setCurrentIndex(1);
     emit FCatalogos->DBComboBox1->activated(1);
     bar()->BtnGuardar->click();
-    QCOMPARE(leer("SELECT Tipo FROM CatPuestos WHERE Puesto = 'VELADOR'"), QStringLiteral("SERVICIOS"));
+    QCOMPARE(leer("SELECT Tipo FROM CatPuestos WHERE Puesto = 'VELADOR'"),
+             QStringLiteral("SERVICIOS"));
     FCatalogos->close();
 }
 

@@ -25,8 +25,10 @@ const QString kNoEsLaMisma = QStringLiteral("La contraseña no es la misma");
 // Replaces a box's text as a person does: select all, then type or erase.
 void escribir(QLineEdit* w, const QString& text) {
     w->selectAll();
-    if (text.isEmpty()) QTest::keyClick(w, Qt::Key_Backspace);
-    else QTest::keyClicks(w, text);
+    if (text.isEmpty())
+        QTest::keyClick(w, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(w, text);
 }
 
 QString leer(const QString& sql) {
@@ -42,7 +44,7 @@ QString leer(const QString& sql) {
 
 class TestUsuarios : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void alAbrir();
     void confirmacion_data();
@@ -52,9 +54,11 @@ private slots:
     void revisarHistorial();
     void cleanupTestCase();
 
-private:
+  private:
     NavBar* bar() { return FUsuarios->Panel1; }
-    QStringList guardar() { return modales::cajas([this] { bar()->BtnGuardar->click(); }); }
+    QStringList guardar() {
+        return modales::cajas([this] { bar()->BtnGuardar->click(); });
+    }
 };
 
 void TestUsuarios::initTestCase() {
@@ -96,20 +100,27 @@ void TestUsuarios::alAbrir() {
 
 void TestUsuarios::confirmacion_data() {
     QTest::addColumn<bool>("nuevo");
-    QTest::addColumn<QString>("usuario");     // null: left as it is
-    QTest::addColumn<QString>("pass");        // null: left as it is
-    QTest::addColumn<QString>("repetida");    // null: left as it is
+    QTest::addColumn<QString>("usuario");   // null: left as it is
+    QTest::addColumn<QString>("pass");      // null: left as it is
+    QTest::addColumn<QString>("repetida");  // null: left as it is
     QTest::addColumn<bool>("aceptado");
     const QString igual;
     QTest::newRow("guardar sin volver a teclear") << false << igual << igual << igual << true;
     QTest::newRow("solo el nombre") << false << "administrador" << igual << igual << true;
     QTest::newRow("solo la contraseña") << false << igual << "nueva" << igual << false;
-    QTest::newRow("contraseña en ambas") << false << igual << "nueva" << "nueva" << true;
-    QTest::newRow("distinta en mayúsculas") << false << igual << "Otra" << "otra" << false;
-    QTest::newRow("un espacio cuenta") << false << igual << "otra" << "otra " << false;
-    QTest::newRow("vacías ambas") << false << igual << "" << "" << true;
-    QTest::newRow("Nuevo conserva la del anterior") << true << "pepe" << "pepe1" << igual << false;
-    QTest::newRow("Nuevo con ambas") << true << "pepa" << "pepa1" << "pepa1" << true;
+    QTest::newRow("contraseña en ambas") << false << igual << "nueva"
+                                         << "nueva" << true;
+    QTest::newRow("distinta en mayúsculas") << false << igual << "Otra"
+                                            << "otra" << false;
+    QTest::newRow("un espacio cuenta") << false << igual << "otra"
+                                       << "otra " << false;
+    QTest::newRow("vacías ambas") << false << igual << ""
+                                  << "" << true;
+    QTest::newRow("Nuevo conserva la del anterior") << true << "pepe"
+                                                    << "pepe1" << igual << false;
+    QTest::newRow("Nuevo con ambas") << true << "pepa"
+                                     << "pepa1"
+                                     << "pepa1" << true;
 }
 
 void TestUsuarios::confirmacion() {
@@ -133,8 +144,9 @@ void TestUsuarios::confirmacion() {
         QCOMPARE(cajas, QStringList());
         QCOMPARE(FUsuarios->TUsuarios.State(), DataSetState::Browse);
         QVERIFY(!bar()->BtnGuardar->isEnabled() && bar()->BtnNuevo->isEnabled());
-        const QString guardada = leer(
-            QStringLiteral("SELECT coalesce(pass, '') FROM Usuarios WHERE Usuario = '%1'").arg(nombre));
+        const QString guardada =
+            leer(QStringLiteral("SELECT coalesce(pass, '') FROM Usuarios WHERE Usuario = '%1'")
+                     .arg(nombre));
         QCOMPARE(guardada, clave);
     } else {
         QCOMPARE(cajas, QStringList{kNoEsLaMisma});
@@ -173,7 +185,8 @@ void TestUsuarios::listaGuardaOAnulaAntesDeMoverse() {
     auto* lista = FUsuarios->DBGrid1;
     escribir(FUsuarios->DBEdit1, QStringLiteral("zzz"));
     QCOMPARE(FUsuarios->TUsuarios.State(), DataSetState::Edit);
-    const QStringList cajas = modales::cajas([&] { lista->setCurrentIndex(lista->model()->index(1, 1)); });
+    const QStringList cajas =
+        modales::cajas([&] { lista->setCurrentIndex(lista->model()->index(1, 1)); });
     QCOMPARE(cajas, QStringList{kNoEsLaMisma});
     QCOMPARE(FUsuarios->TUsuarios.RecNo(), 1);
     QCOMPARE(lista->currentIndex().row(), 0);

@@ -7,7 +7,10 @@
 namespace kastrel {
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
-DataSetModel::~DataSetModel() { setDataSource(nullptr); }
+// No reset on the way out: the view that would hear it is already half gone.
+DataSetModel::~DataSetModel() {
+    if (src && listener) src->removeListener(listener);
+}
 
 void DataSetModel::setDataSource(DataSource* source) {
     if (src && listener) src->removeListener(listener);

@@ -24,8 +24,10 @@ inline QStringList cajas(const std::function<void()>& accion,
         auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!m || !m->isVisible()) return;
         textos << m->text();
-        if (QAbstractButton* b = m->button(boton)) b->click();
-        else m->reject();
+        if (QAbstractButton* b = m->button(boton))
+            b->click();
+        else
+            m->reject();
     });
     t.start();
     accion();
