@@ -2,6 +2,9 @@
 // the real dialog's grid refreshed and painted) against the bare SQLite run
 // of the same rendered statement, stepping over every row, on 10,000 and
 // 100,000 employees. Medians of several runs, taken alternately.
+//
+//   bench_buscar [employees]   BENCH_VUELTAS=runs at 10,000; BENCH_PARTES=1
+//                              adds the breakdown of one keystroke
 
 #include <sqlite3.h>
 
@@ -86,6 +89,41 @@ double bare(sqlite3* db, const QByteArray& sql, int* rows) {
     return msSince(t);
 }
 
+// Where a keystroke's time goes: statement, dataset alone, the screen's
+// query with its grid listening, the paint after a reset and a plain repaint.
+void desglose(int runs) {
+    auto* grid = FBuscar->JvDBUltimGrid1;
+    std::vector<double> a, r, o2, p, p2, solo;
+    kastrel::Query suelta(&dm->Conector);
+    for (int i = 0; i < runs; ++i) {
+        auto t = Clock::now();
+        const QString s = sentenciaBuscar(i % 2 ? QStringLiteral("ez") : QStringLiteral("eZ"));
+        (void)kastrel::renderJetToSqlite(s);
+        r.push_back(msSince(t));
+        suelta.Close();
+        suelta.setSQL(s);
+        t = Clock::now();
+        suelta.Open();
+        solo.push_back(msSince(t));
+        t = Clock::now();
+        FBuscar->QBuscar.Close();
+        a.push_back(msSince(t));
+        FBuscar->QBuscar.setSQL(s);
+        t = Clock::now();
+        FBuscar->QBuscar.Open();
+        o2.push_back(msSince(t));
+        t = Clock::now();
+        grid->viewport()->repaint();
+        p.push_back(msSince(t));
+        t = Clock::now();
+        grid->viewport()->repaint();
+        p2.push_back(msSince(t));
+    }
+    std::printf("  dataset alone %.2f\n", median(solo));
+    std::printf("  render %.2f  close %.2f  open %.2f  paint %.2f  again %.2f\n", median(r),
+                median(a), median(o2), median(p), median(p2));
+}
+
 void medir(int n) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Kastrelia.db"));
@@ -99,43 +137,26 @@ void medir(int n) {
 
     const QByteArray sql =
         kastrel::renderJetToSqlite(sentenciaBuscar(QStringLiteral("ez"))).toUtf8();
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, texto_ms;
     int rows = 0;
-    const int runs = n >= 100000 ? 7 : 15;
+    const int runs = n >= 100000 ? 7
+                     : qEnvironmentVariableIntValue("BENCH_VUELTAS") > 0
+                         ? qEnvironmentVariableIntValue("BENCH_VUELTAS")
+                         : 15;
     for (int i = 0; i < runs; ++i) {
         // A keystroke that changes the text while keeping the matches.
         const QString texto = i % 2 ? QStringLiteral("ez") : QStringLiteral("eZ");
         auto t = Clock::now();
         FBuscar->txtNombre->setText(texto);
+        texto_ms.push_back(msSince(t));
         grid->viewport()->repaint();
         ours.push_back(msSince(t));
         theirs.push_back(bare(dm->Conector.handle(), sql, &rows));
     }
-    if (qEnvironmentVariableIsSet("BENCH_PARTES")) {
-        std::vector<double> a, r, o2, p, p2;
-        for (int i = 0; i < runs; ++i) {
-            auto t = Clock::now();
-            const QString s = sentenciaBuscar(i % 2 ? QStringLiteral("ez") : QStringLiteral("eZ"));
-            (void)kastrel::renderJetToSqlite(s);
-            r.push_back(msSince(t));
-            t = Clock::now();
-            FBuscar->QBuscar.Close();
-            a.push_back(msSince(t));
-            FBuscar->QBuscar.setSQL(s);
-            t = Clock::now();
-            FBuscar->QBuscar.Open();
-            o2.push_back(msSince(t));
-            t = Clock::now();
-            grid->viewport()->repaint();
-            p.push_back(msSince(t));
-            t = Clock::now();
-            grid->viewport()->repaint();
-            p2.push_back(msSince(t));
-        }
-        std::printf("  render %.2f  close %.2f  open %.2f  paint %.2f  again %.2f\n", median(r),
-                    median(a), median(o2), median(p), median(p2));
-    }
+    if (qEnvironmentVariableIsSet("BENCH_PARTES")) desglose(runs);
     const double o = median(ours), b = median(theirs);
+    if (qEnvironmentVariableIsSet("BENCH_PARTES"))
+        std::printf("  text change alone %.2f\n", median(texto_ms));
     std::printf(
         "%7d empleados, %6d coincidencias: tecla %7.1f ms, consulta sola %7.1f ms, "
         "razón %.2f; filas en la rejilla %d, filas pintadas ~%d\n",
@@ -152,6 +173,10 @@ void medir(int n) {
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    for (int n : {10000, 100000}) medir(n);
+    // A size given on the command line runs that size alone.
+    if (argc > 1)
+        medir(QByteArray(argv[1]).toInt());
+    else
+        for (int n : {10000, 100000}) medir(n);
     return 0;
 }

@@ -36,6 +36,8 @@ TFBuscar::TFBuscar(QWidget* parent) : QDialog(parent), QBuscar(&dm->Conector) {
     JvDBUltimGrid1->setAccessibleName(QStringLiteral("Empleados encontrados"));
     JvDBUltimGrid1->setDataSource(&DSBuscar);
     JvDBUltimGrid1->setReadOnly(true);
+    // One line a row: no wrapping layout on each repaint while typing.
+    JvDBUltimGrid1->setWordWrap(false);
     JvDBUltimGrid1->setColumns({{QStringLiteral("ide"), QStringLiteral("ID"), 30},
                                 {QStringLiteral("NombreCom"), QStringLiteral("Empleado"), 220},
                                 {QStringLiteral("Puesto"), QString(), 152},
