@@ -46,7 +46,10 @@ TFBitacora::TFBitacora(QWidget* parent) : QDialog(parent), QHistorial(&dm->Conec
     JvDBUltimGrid1->setReadOnly(true);
     JvDBUltimGrid1->verticalHeader()->setDefaultSectionSize(17);
     JvDBUltimGrid1->horizontalHeader()->setFixedHeight(17);
-    JvDBUltimGrid1->horizontalHeader()->setStretchLastSection(true);
+    JvDBUltimGrid1->setColumns({{QStringLiteral("fecha"), QString(), 80},
+                                {QStringLiteral("Accion"), QString(), 400},
+                                {QStringLiteral("Usuario"), QString(), 130}});
+    JvDBUltimGrid1->setWordWrap(false);
 
     Label2 = etiqueta(this, "Label2", QStringLiteral("Acción"));
     DBRichEdit1 = new DBRichEdit(this);

@@ -107,6 +107,7 @@ void TFCatalogos::prepararAreas() {
     relabel(Label3, QStringLiteral("Puesto"));
     DBEdit3->setDataSource(&DSComodin, QStringLiteral("PuestoEnc"));
     Tcomodin.Open();
+    ajustarColumnas();
 }
 
 void TFCatalogos::prepararPuestos() {
@@ -126,6 +127,15 @@ void TFCatalogos::prepararPuestos() {
     relabel(Label3, QString());
     DBEdit3->setDataSource(&DSComodin, QString());
     Tcomodin.Open();
+    ajustarColumnas();
+}
+
+// A catalogue is a few dozen rows: each column as wide as its longest name,
+// within reason.
+void TFCatalogos::ajustarColumnas() {
+    DBGrid1->resizeColumnsToContents();
+    for (int c = 0; c < DBGrid1->model()->columnCount(); ++c)
+        DBGrid1->setColumnWidth(c, qBound(40, DBGrid1->columnWidth(c) + 8, 320));
 }
 
 void TFCatalogos::btnPrimeroClick(QToolButton* Sender) {

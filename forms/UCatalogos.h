@@ -46,6 +46,7 @@ class TFCatalogos : public QDialog {
 
   private:
     void relabel(QLabel* label, const QString& caption);
+    void ajustarColumnas();
 };
 
 extern TFCatalogos* FCatalogos;
