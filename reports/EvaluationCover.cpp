@@ -17,24 +17,31 @@ struct Para {
     double size = 11;
     bool bold = false;
     bool underline = false;
+    double topPx = 0;
 
     QString style() const {
         return QStringLiteral(
                    "margin:0; white-space:pre-wrap; text-align:%1; margin-left:%2px; "
                    "text-indent:%3px; font-family:'%4'; font-size:%5pt; font-weight:%6; "
                    "text-decoration:%7;")
-            .arg(align)
-            .arg(leftTwips / 15.0, 0, 'f', 2)
-            .arg(firstTwips / 15.0, 0, 'f', 2)
-            .arg(font)
-            .arg(size)
-            .arg(bold ? 700 : 400)
-            .arg(underline ? "underline" : "none");
+                   .arg(align)
+                   .arg(leftTwips / 15.0, 0, 'f', 2)
+                   .arg(firstTwips / 15.0, 0, 'f', 2)
+                   .arg(font)
+                   .arg(size)
+                   .arg(bold ? 700 : 400)
+                   .arg(underline ? "underline" : "none") +
+               (topPx > 0 ? QStringLiteral(" margin-top:%1px;").arg(topPx) : QString());
     }
     QString operator()(const QString& html) const {
         return QStringLiteral("<p style=\"%1\">%2</p>\n").arg(style(), html);
     }
-    QString empty() const { return (*this)("&nbsp;"); }
+    // An empty line keeps the font's height but never shows an underline.
+    QString empty() const {
+        Para blank = *this;
+        blank.underline = false;
+        return blank("&nbsp;");
+    }
 };
 
 QString b(const QString& s) { return "<b>" + s + "</b>"; }
@@ -103,24 +110,24 @@ QString evaluated(bool withData) {
         "DEPENDENCIA: " + value(field("Dependencia")),
         "DIRECCION: " + value(field("Area")) + u(" ") + "          ",
         "DEPARTAMENTO:",
-        // The three labels stand over their own rule lines.
-        "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-        "<td width=\"32%\">R.F.C.</td><td width=\"40%\">NUM. Y CLAVE:</td>"
-        "<td width=\"28%\">NIVEL:</td></tr></table>",
+        // The three labels stand over their own rule lines; the first column
+        // keeps the paragraphs' indent.
+        "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"font-family:'Times "
+        "New Roman'; font-size:11pt;\"><tr><td width=\"2.6%\"></td>"
+        "<td width=\"30.9%\">R.F.C.</td><td width=\"36.6%\">NUM. Y CLAVE:</td>"
+        "<td width=\"29.9%\">NIVEL:</td></tr></table>",
         QStringLiteral("ANTIGÜEDAD EN EL PUESTO:"),
     };
-    QString h = Para{.align = "justify"}.empty() +
+    // The smaller empty lines set the data lines onto the cover's rule lines.
+    QString h = Para{.align = "justify", .size = 8}.empty() +
                 Para{.align = "justify", .bold = true}("DATOS DEL EVALUADO") +
                 Para{.font = "Times New Roman"}.empty();
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        h += lines[i].startsWith("<table")
-                 ? QStringLiteral(
-                       "<div style=\"margin-left:%1px; font-family:'Times New Roman'; "
-                       "font-size:11pt;\">%2</div>\n")
-                       .arg(280 / 15.0, 0, 'f', 2)
-                       .arg(lines[i])
-                 : line(lines[i]);
-        if (i + 1 < lines.size()) h += line.empty();
+        h += lines[i].startsWith("<table") ? lines[i] + "\n" : line(lines[i]);
+        if (i == 3)
+            h += Para{.leftTwips = 280, .font = "Times New Roman", .size = 8}.empty();
+        else if (i + 1 < lines.size())
+            h += line.empty();
     }
     Para evaluator{.leftTwips = 240, .font = "Times New Roman"};
     h += Para{}.empty() + Para{.bold = true}("DATOS DEL EVALUADOR:") +

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -102,19 +103,55 @@ void drawText(QPainter& p, const ReportObject& o, const QRectF& box, const QStri
     p.restore();
 }
 
+// Rich text is laid out at a fixed fine resolution and scaled onto the
+// device, so the layout is the same on screen, paper and PDF and line
+// heights do not drift with rounding. Its CSS lengths are screen pixels (96
+// per inch); Qt scales vertical margins to the device itself, but not the
+// horizontal indents, which are scaled here.
+constexpr double kLayoutDpi = 1200;
+
+const QPaintDevice* layoutDevice() {
+    static const QImage reference = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(kLayoutDpi / 0.0254));
+        image.setDotsPerMeterY(qRound(kLayoutDpi / 0.0254));
+        return image;
+    }();
+    return &reference;
+}
+
+QString scaleCssPixels(const QString& html) {
+    static const QRegularExpression px(
+        QStringLiteral("((?:margin-left|text-indent):\\s*)(-?\\d+(?:\\.\\d+)?)px"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = px.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(html).mid(from, m.capturedStart() - from);
+        out += m.captured(1);
+        out += QString::number(m.captured(2).toDouble() * kLayoutDpi / 96, 'f', 2) + "px";
+        from = m.capturedEnd();
+    }
+    out += QStringView(html).mid(from);
+    return out;
+}
+
 void drawRichText(QPainter& p, const ReportObject& o, const QRectF& box, const QString& html,
                   const Scale& s) {
     QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(p.device());
+    doc.documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(layoutDevice()));
     doc.setDefaultFont(toFont(o.font));
     doc.setDocumentMargin(0);
-    doc.setHtml(html);
+    doc.setHtml(scaleCssPixels(html));
+    const double toLayoutX = kLayoutDpi / 25.4 / s.x;
+    const double toLayoutY = kLayoutDpi / 25.4 / s.y;
     const QRectF area =
         box.adjusted(o.gapXMm * s.x, o.gapYMm * s.y, -o.gapXMm * s.x, -o.gapYMm * s.y);
-    doc.setTextWidth(area.width());
+    doc.setTextWidth(area.width() * toLayoutX);
     p.save();
     p.translate(area.topLeft());
-    doc.drawContents(&p, QRectF(0, 0, area.width(), area.height()));
+    p.scale(1 / toLayoutX, 1 / toLayoutY);
+    doc.drawContents(&p, QRectF(0, 0, area.width() * toLayoutX, area.height() * toLayoutY));
     p.restore();
 }
 

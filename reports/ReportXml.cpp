@@ -112,6 +112,8 @@ void writeObject(QXmlStreamWriter& w, const ReportObject& o) {
             o.picture.save(&buffer, "PNG");
             w.writeCharacters(QString::fromLatin1(png.toBase64()));
         }
+    } else if (o.kind == ObjectKind::RichText && !o.text.contains("]]>")) {
+        w.writeCDATA(o.text);  // keeps the HTML readable in the file
     } else {
         w.writeCharacters(o.text);
     }
