@@ -92,14 +92,26 @@ bool printReport(const ReportRenderer& renderer, QPrinter& printer, QString& err
                  const ReportProgress& progress) {
     error.clear();
     printer.setFullPage(true);
+    int first = 0, last = renderer.pageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::max(0, printer.fromPage() - 1);
+        last = std::min(last, printer.toPage() - 1);
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         error =
             QStringLiteral("No se pudo iniciar la impresión en «%1».").arg(printer.printerName());
         return false;
     }
-    const bool complete = drawAll(
-        renderer, painter, [&](int) { return printer.newPage(); }, progress);
+    const int total = last - first + 1;
+    bool complete = true;
+    for (int i = first; complete && i <= last; ++i) {
+        if (i > first && !printer.newPage())
+            complete = false;
+        else
+            renderer.render(painter, i);
+        if (complete && progress && !progress(i - first + 1, total)) complete = false;
+    }
     if (!complete) printer.abort();
     painter.end();
     return complete;

@@ -123,7 +123,8 @@ void writeObject(QXmlStreamWriter& w, const ReportObject& o) {
 // The reader proper; each method raises a fault through `fail`.
 class Reader {
   public:
-    Reader(const QByteArray& xml, QString source) : x(xml), sourceName(std::move(source)) {}
+    Reader(const QByteArray& xml, QString source)
+        : x(xml), sourceName(std::move(source)), empty(xml.trimmed().isEmpty()) {}
 
     bool read(Report& out, QString& error) {
         Report report;
@@ -133,10 +134,10 @@ class Reader {
                          .arg(x.name().toString()));
             else
                 readRoot(report);
-        } else if (!x.hasError()) {
+        } else if (!x.hasError() || empty) {
             fail("el archivo está vacío");
         }
-        if (fault.isEmpty() && x.hasError()) fail(x.errorString());
+        if (fault.isEmpty() && x.hasError()) fault = xmlFault();
         if (!fault.isEmpty()) {
             error = QStringLiteral("La plantilla «%1» está dañada: línea %2, columna %3: %4.")
                         .arg(QDir::toNativeSeparators(sourceName))
@@ -152,7 +153,23 @@ class Reader {
   private:
     QXmlStreamReader x;
     QString sourceName;
+    bool empty;
     QString fault;
+
+    // Qt's own XML messages are English; the user gets the kind of fault in
+    // Spanish with Qt's detail after it.
+    QString xmlFault() const {
+        QString detail = x.errorString();
+        if (detail.endsWith('.')) detail.chop(1);
+        switch (x.error()) {
+            case QXmlStreamReader::PrematureEndOfDocumentError:
+                return QStringLiteral("el archivo termina antes de tiempo, está incompleto");
+            case QXmlStreamReader::NotWellFormedError:
+                return QStringLiteral("el texto no es XML bien formado (%1)").arg(detail);
+            default:
+                return detail;
+        }
+    }
 
     void fail(const QString& what) {
         if (fault.isEmpty()) fault = what;
