@@ -1,5 +1,6 @@
 // The cover sheet: header, instructions and the data of the person
 // evaluated, with rule lines under the data lines.
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "EvaluationForm.h"
@@ -17,24 +18,27 @@ struct Para {
     double size = 11;
     bool bold = false;
     bool underline = false;
-    double topPx = 0;
 
     QString style() const {
         return QStringLiteral(
-                   "margin:0; white-space:pre-wrap; text-align:%1; margin-left:%2px; "
-                   "text-indent:%3px; font-family:'%4'; font-size:%5pt; font-weight:%6; "
-                   "text-decoration:%7;")
-                   .arg(align)
-                   .arg(leftTwips / 15.0, 0, 'f', 2)
-                   .arg(firstTwips / 15.0, 0, 'f', 2)
-                   .arg(font)
-                   .arg(size)
-                   .arg(bold ? 700 : 400)
-                   .arg(underline ? "underline" : "none") +
-               (topPx > 0 ? QStringLiteral(" margin-top:%1px;").arg(topPx) : QString());
+                   "margin:0; margin-left:%1px; text-indent:%2px; font-family:'%3'; "
+                   "font-size:%4pt; font-weight:%5; text-decoration:%6;")
+            .arg(leftTwips / 15.0, 0, 'f', 2)
+            .arg(firstTwips / 15.0, 0, 'f', 2)
+            .arg(font)
+            .arg(size)
+            .arg(bold ? 700 : 400)
+            .arg(underline ? "underline" : "none");
     }
-    QString operator()(const QString& html) const {
-        return QStringLiteral("<p style=\"%1\">%2</p>\n").arg(style(), html);
+    // Runs of blanks are kept as non-breaking ones: a preserving white-space
+    // mode would stop Qt from justifying the paragraph.
+    QString operator()(QString html) const {
+        static const QRegularExpression blanks(QStringLiteral(" {2,}"));
+        for (auto m = blanks.match(html); m.hasMatch(); m = blanks.match(html))
+            html.replace(m.capturedStart(), m.capturedLength(),
+                         QString("&nbsp;").repeated(m.capturedLength() - 1) + ' ');
+        // Qt reads "justify" from the align attribute only, not from CSS.
+        return QStringLiteral("<p align=\"%1\" style=\"%2\">%3</p>\n").arg(align, style(), html);
     }
     // An empty line keeps the font's height but never shows an underline.
     QString empty() const {

@@ -76,11 +76,11 @@ void PreviewWindow::buildUi() {
     resize(900, 1000);
 
     auto* bar = new QHBoxLayout;
-    auto* printButton =
-        toolButton(this, QStringLiteral("Imprimir"), "btnImprimir", QStyle::SP_DialogSaveButton);
-    printButton->setIcon(QIcon::fromTheme("document-print", printButton->icon()));
-    auto* pdfButton = toolButton(this, QStringLiteral("Exportar a PDF"), "btnExportarPdf",
-                                 QStyle::SP_DriveFDIcon);
+    auto* printButton = toolButton(this, QStringLiteral("Imprimir"), "btnImprimir");
+    printButton->setIcon(QIcon::fromTheme("document-print"));
+    printButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto* pdfButton =
+        toolButton(this, QStringLiteral("Exportar a PDF"), "btnExportarPdf", QStyle::SP_FileIcon);
     first_ = toolButton(this, QStringLiteral("Primera página"), "btnPrimera",
                         QStyle::SP_MediaSkipBackward);
     previous_ = toolButton(this, QStringLiteral("Página anterior"), "btnAnterior",

@@ -237,6 +237,10 @@ class TestReportEngine : public QObject {
         const QSize before = window.findChild<QLabel*>("lblPagina")->pixmap().size();
         window.setZoom(2.0);
         QVERIFY(window.findChild<QLabel*>("lblPagina")->pixmap().width() > before.width() * 1.8);
+        window.setZoom(1.0);
+        // To look at the window: KASTREL_SCREENSHOTS=folder.
+        if (qEnvironmentVariableIsSet("KASTREL_SCREENSHOTS"))
+            window.grab().save(qEnvironmentVariable("KASTREL_SCREENSHOTS") + "/vista_previa.png");
         for (QWidget* w : window.findChildren<QWidget*>())
             if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
                 qobject_cast<QSpinBox*>(w))
