@@ -3,7 +3,8 @@
 // QPdfWriter. Each run happens in a child process so that its peak memory
 // (VmHWM) is its own. Also times the preview's first page of the batch.
 //
-//   bench_reports [--records N] [--sample file.pdf]
+//   bench_reports [--records N]
+//   bench_reports --sample file.pdf [--template file.fr3]   (two forms, to look at)
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 #include "ReportExpression.h"
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
+#include "ReportXml.h"
 
 using namespace kastrel;
 
@@ -149,9 +151,14 @@ int main(int argc, char** argv) {
     if (int i = args.indexOf("--child"); i > 0 && i + 2 < args.size())
         return child(args[i + 1], records, args[i + 2]);
     if (int i = args.indexOf("--sample"); i > 0 && i + 1 < args.size()) {
-        const Report r = periodForm();
-        const MemoryReportDataset data = candidates(2);
+        Report r = periodForm();
         QString error;
+        if (int t = args.indexOf("--template");
+            t > 0 && t + 1 < args.size() && !readReportFile(args[t + 1], r, error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        const MemoryReportDataset data = candidates(2);
         return exportPdf(ReportRenderer(r, &data), args[i + 1], r.name, error) ? 0 : 1;
     }
 

@@ -169,8 +169,8 @@ void addAttendance(QList<ReportObject>& objects, bool withMonths) {
     }
 }
 
-void addClosing(QList<ReportObject>& objects) {
-    ReportObject months = text({}, kRowLeft, 219.8, 85.0, 12.0, "MESES:", 10);
+void addClosing(QList<ReportObject>& objects, bool withMonths) {
+    ReportObject months = text({}, kRowLeft, 219.8, 85.0, 12.0, withMonths ? "MESES:" : "MES:", 10);
     ReportObject results = text({}, 96.0, 219.8, 85.0, 12.0, "RESULTADOS", 10);
     months.border = results.border = allSides();
     objects << months << results;
@@ -201,7 +201,7 @@ ReportPage gridPage(bool withMonths) {
     addHeaders(o);
     for (qsizetype i = 0; i < kGroups.size(); ++i) addGroup(o, kGroups[i], i == 0);
     addAttendance(o, withMonths);
-    addClosing(o);
+    addClosing(o, withMonths);
     return page;
 }
 
