@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include "PreviewWindow.h"
 #include "ReportDataset.h"
 #include "ReportExpression.h"
+#include "ReportOutput.h"
 #include "ReportRenderer.h"
 #include "ReportXml.h"
 
@@ -262,6 +264,39 @@ class TestReportEngine : public QObject {
         // An unwritable path is reported and leaves no file.
         QVERIFY(!window.exportPdfTo(dir.filePath("no/existe/x.pdf"), error));
         QVERIFY2(error.contains("No se pudo crear"), qPrintable(error));
+    }
+
+    // The print path, with the printer writing a file: Letter, long-edge
+    // duplex by default, and the page range chosen in the dialog.
+    void printsChosenPages() {
+        MemoryReportDataset data({"Nombre", "firmadir"}, {{"ANA", true}, {"LUIS", false}});
+        const Report r = evaluationForm();
+        ReportRenderer renderer(r, &data);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        preparePrinter(printer, r.name);
+        if (printer.outputFormat() == QPrinter::NativeFormat)  // a PDF printer has no duplex
+            QCOMPARE(printer.duplex(), QPrinter::DuplexLongSide);
+        QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::Letter);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("impreso.pdf"));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(3, 4);
+        QString error;
+        int steps = 0;
+        QVERIFY2(printReport(renderer, printer, error,
+                             [&](int, int total) {
+                                 ++steps;
+                                 return total == 2;
+                             }),
+                 qPrintable(error));
+        QCOMPARE(steps, 2);
+        QProcess text;
+        text.start("pdftotext", {dir.filePath("impreso.pdf"), "-"});
+        QVERIFY(text.waitForFinished());
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(out.contains("NOMBRE: LUIS") && !out.contains("ANA"), qPrintable(out));
+        QVERIFY(out.contains("FIRMA DEL DIRECTOR DE RECURSOS HUMANOS"));
     }
 };
 
