@@ -295,7 +295,7 @@ class TestReportEngine : public QObject {
         text.start("pdftotext", {dir.filePath("impreso.pdf"), "-"});
         QVERIFY(text.waitForFinished());
         const QString out = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(out.contains("NOMBRE: LUIS") && !out.contains("ANA"), qPrintable(out));
+        QVERIFY2(out.contains("NOMBRE: LUIS") && !out.contains("NOMBRE: ANA"), qPrintable(out));
         QVERIFY(out.contains("FIRMA DEL DIRECTOR DE RECURSOS HUMANOS"));
     }
 };
