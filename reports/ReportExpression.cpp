@@ -171,13 +171,6 @@ bool reportTruth(const QVariant& value) {
     return value.toBool();
 }
 
-bool hasExpressions(const QString& text) {
-    for (qsizetype i = text.indexOf(u'['); i >= 0; i = text.indexOf(u'[', i + 1)) {
-        if (closingBracket(text, i) > i) return true;
-    }
-    return false;
-}
-
 QString expandExpressions(const QString& text, const ExpressionContext& context, bool escapeHtml) {
     if (!text.contains(u'[')) return text;
     QString out;

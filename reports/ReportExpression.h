@@ -23,9 +23,6 @@ struct ExpressionContext {
 QString expandExpressions(const QString& text, const ExpressionContext& context,
                           bool escapeHtml = false);
 
-// True when the text holds at least one bracketed expression.
-bool hasExpressions(const QString& text);
-
 // The truth of a stored value: yes/no fields come as bool, numbers, or the
 // texts "True"/"-1"/"1".
 bool reportTruth(const QVariant& value);

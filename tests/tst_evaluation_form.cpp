@@ -213,6 +213,10 @@ class TestEvaluationForm : public QObject {
         QVERIFY(prepareIssue({true, "SERVICIOS", "Primero", "MARZO", "2012"}, r, error));
         QCOMPARE(r.findObject("Fecha")->text, QString("MARZO DE 2012"));
         QVERIFY(!r.findObject("Mes1"));  // heads are rated for one month
+        // A template lacking the month objects prints without those texts.
+        Report heads = headsForm();
+        applyPeriod(heads, "Primero", "2024");
+        QCOMPARE(heads.findObject("Fecha")->text, QString(" ABRIL DE 2024"));
         // The next issue starts from the file again: nothing carries over.
         QVERIFY(prepareIssue({false, "SERVICIOS", "otro", "", "2012"}, r, error));
         QCOMPARE(r.findObject("Fecha")->text, QString());
