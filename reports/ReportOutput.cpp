@@ -36,6 +36,10 @@ bool drawAll(const ReportRenderer& renderer, QPainter& painter,
 bool exportPdf(const ReportRenderer& renderer, const QString& path, const QString& title,
                QString& error, const ReportProgress& progress) {
     error.clear();
+    if (renderer.pageCount() == 0) {  // a PDF cannot hold no page at all
+        error = QStringLiteral("El reporte no tiene páginas que exportar.");
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("No se pudo crear el archivo «%1»: %2.")
@@ -91,6 +95,10 @@ void preparePrinter(QPrinter& printer, const QString& title) {
 bool printReport(const ReportRenderer& renderer, QPrinter& printer, QString& error,
                  const ReportProgress& progress) {
     error.clear();
+    if (renderer.pageCount() == 0) {
+        error = QStringLiteral("El reporte no tiene páginas que imprimir.");
+        return false;
+    }
     printer.setFullPage(true);
     int first = 0, last = renderer.pageCount() - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

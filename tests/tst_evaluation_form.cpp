@@ -293,6 +293,10 @@ class TestEvaluationForm : public QObject {
         QVERIFY(prepareIssue({false, "SERVICIOS", "Primero", "", "2024"}, r, error));
         MemoryReportDataset none(kColumns);
         QCOMPARE(ReportRenderer(r, &none).pageCount(), 0);
+        QTemporaryDir empty;
+        QVERIFY(!exportPdf(ReportRenderer(r, &none), empty.filePath("x.pdf"), r.name, error));
+        QVERIFY2(error.contains("no tiene páginas"), qPrintable(error));
+        QVERIFY(!QFile::exists(empty.filePath("x.pdf")));
 
         QVERIFY(prepareBlank(r, error));
         ReportRenderer blank(r, nullptr);
