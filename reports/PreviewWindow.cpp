@@ -76,10 +76,10 @@ void PreviewWindow::buildUi() {
     resize(900, 1000);
 
     auto* bar = new QHBoxLayout;
-    auto* printButton = toolButton(this, QStringLiteral("Imprimir"), "btnImprimir");
-    printButton->setIcon(QIcon::fromTheme("document-print"));
-    printButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto* pdfButton =
+    print_ = toolButton(this, QStringLiteral("Imprimir"), "btnImprimir");
+    print_->setIcon(QIcon::fromTheme("document-print"));
+    print_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    pdf_ =
         toolButton(this, QStringLiteral("Exportar a PDF"), "btnExportarPdf", QStyle::SP_FileIcon);
     first_ = toolButton(this, QStringLiteral("Primera página"), "btnPrimera",
                         QStyle::SP_MediaSkipBackward);
@@ -111,8 +111,8 @@ void PreviewWindow::buildUi() {
     auto* closeButton =
         toolButton(this, QStringLiteral("Cerrar"), "btnCerrar", QStyle::SP_DialogCloseButton);
 
-    bar->addWidget(printButton);
-    bar->addWidget(pdfButton);
+    bar->addWidget(print_);
+    bar->addWidget(pdf_);
     bar->addSpacing(12);
     bar->addWidget(first_);
     bar->addWidget(previous_);
@@ -149,8 +149,8 @@ void PreviewWindow::buildUi() {
     connect(last_, &QToolButton::clicked, this, [this] { showPage(pageCount() - 1); });
     connect(pageBox_, &QSpinBox::valueChanged, this, [this](int v) { showPage(v - 1); });
     connect(zoomBox_, &QComboBox::activated, this, &PreviewWindow::zoomChosen);
-    connect(printButton, &QToolButton::clicked, this, &PreviewWindow::print);
-    connect(pdfButton, &QToolButton::clicked, this, &PreviewWindow::exportToPdf);
+    connect(print_, &QToolButton::clicked, this, &PreviewWindow::print);
+    connect(pdf_, &QToolButton::clicked, this, &PreviewWindow::exportToPdf);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::close);
     new QShortcut(QKeySequence::MoveToNextPage, this, [this] { showPage(page_ + 1); });
     new QShortcut(QKeySequence::MoveToPreviousPage, this, [this] { showPage(page_ - 1); });
@@ -229,6 +229,8 @@ void PreviewWindow::updateControls() {
     pageBox_->setValue(count ? page_ + 1 : 0);
     pageBox_->setEnabled(count > 1);
     pageTotal_->setText(QStringLiteral("de %1").arg(count));
+    print_->setEnabled(count > 0);
+    pdf_->setEnabled(count > 0);
     first_->setEnabled(page_ > 0);
     previous_->setEnabled(page_ > 0);
     next_->setEnabled(page_ + 1 < count);

@@ -49,6 +49,8 @@ class PreviewWindow : public QDialog {
     double zoom_ = 1.0;
     enum class Fit { None, Width, Page } fit_ = Fit::None;
 
+    QToolButton* print_;
+    QToolButton* pdf_;
     QToolButton* first_;
     QToolButton* previous_;
     QSpinBox* pageBox_;
