@@ -140,7 +140,12 @@ void TestBuscar::primerUsoYResultados() {
 void TestBuscar::reabrirConservaTextoYReleeDatos() {
     teclear(QStringLiteral("PAR"));
     QCOMPARE(FBuscar->QBuscar.RecordCount(), 1);
-    QCOMPARE(usar([] { FBuscar->BitBtn2->click(); }), 8);
+    // Left with the focus in the list; it comes back to the box.
+    QCOMPARE(usar([] {
+                 FBuscar->JvDBUltimGrid1->setFocus();
+                 FBuscar->BitBtn2->click();
+             }),
+             8);
     dm->Conector.execNative(QStringLiteral(
         "INSERT INTO Empleados (Nombre, Apaterno, AMaterno) VALUES ('ROSA', 'PARDO', 'VEGA')"));
     QString texto;
