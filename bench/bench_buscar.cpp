@@ -155,12 +155,13 @@ void medir(int n) {
     }
     if (qEnvironmentVariableIsSet("BENCH_PARTES")) desglose(runs);
     const double o = median(ours), b = median(theirs);
-    if (qEnvironmentVariableIsSet("BENCH_PARTES"))
-        std::printf("  text change alone %.2f\n", median(texto_ms));
+    // With the paint and without it: the model is told at once, the pixels
+    // follow at the next event loop turn.
+    const double sinPintar = median(texto_ms);
     std::printf(
-        "%7d empleados, %6d coincidencias: tecla %7.1f ms, consulta sola %7.1f ms, "
-        "razón %.2f; filas en la rejilla %d, filas pintadas ~%d\n",
-        n, rows, o, b, o / b, grid->model()->rowCount(),
+        "%7d empleados, %6d coincidencias: consulta sola %6.1f ms | tecla con pintado %6.1f ms "
+        "(x%.2f) | sin pintar %6.1f ms (x%.2f) | filas en la rejilla %d, pintadas ~%d\n",
+        n, rows, b, o, o / b, sinPintar, sinPintar / b, grid->model()->rowCount(),
         grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize() + 1);
     delete FBuscar;
     FBuscar = nullptr;
