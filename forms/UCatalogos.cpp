@@ -38,11 +38,7 @@ TFCatalogos::TFCatalogos(QWidget* parent)
     DBComboBox1->hide();
     Label3 = etiqueta(this, "Label3", QStringLiteral("Puesto:"));
     DBEdit3 = editDatos(this, "DBEdit3", Label3);
-    for (DBEdit* e : {DBEdit1, DBEdit2, DBEdit3}) {
-        e->setUpperCase(true);
-        e->setDataSource(&DSComodin, QString());
-    }
-    DBComboBox1->setDataSource(&DSComodin, QString());
+    for (DBEdit* e : {DBEdit1, DBEdit2, DBEdit3}) e->setUpperCase(true);
     DBEdit1->setDataSource(&DSComodin, QStringLiteral("Area"));
     DBEdit2->setDataSource(&DSComodin, QStringLiteral("Encargado"));
     DBEdit3->setDataSource(&DSComodin, QStringLiteral("PuestoEnc"));
