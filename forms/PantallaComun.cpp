@@ -40,6 +40,3 @@ QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
     return b;
 }
 
-void soltarControles(QWidget* screen) {
-    qDeleteAll(screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-}

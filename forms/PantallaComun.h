@@ -23,7 +23,3 @@ QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label);
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
                    QStyle::StandardPixmap picture);
 
-// Data-bound controls let go of their data source when they are destroyed,
-// and a screen's data sources are its members, which die before its child
-// widgets would: each screen's destructor calls this first.
-void soltarControles(QWidget* screen);

@@ -109,4 +109,3 @@ void TFBitacora::done(int r) {
     QDialog::done(r);
 }
 
-TFBitacora::~TFBitacora() { soltarControles(this); }

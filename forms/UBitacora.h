@@ -18,7 +18,6 @@ class TFBitacora : public QDialog {
     Q_OBJECT
   public:
     explicit TFBitacora(QWidget* parent = nullptr);
-    ~TFBitacora() override;
 
     kastrel::Query QHistorial;
     kastrel::DataSource DSHistorial{&QHistorial};

@@ -98,4 +98,3 @@ void TFBuscar::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
-TFBuscar::~TFBuscar() { soltarControles(this); }

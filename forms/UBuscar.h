@@ -18,7 +18,6 @@ class TFBuscar : public QDialog {
     Q_OBJECT
   public:
     explicit TFBuscar(QWidget* parent = nullptr);
-    ~TFBuscar() override;
 
     kastrel::Query QBuscar;
     kastrel::DataSource DSBuscar{&QBuscar};

@@ -146,4 +146,3 @@ void TFCatalogos::DSComodinStateChange() {
 
 void TFCatalogos::BitBtn1Click() { close(); }
 
-TFCatalogos::~TFCatalogos() { soltarControles(this); }

@@ -20,7 +20,6 @@ class TFCatalogos : public QDialog {
     Q_OBJECT
   public:
     explicit TFCatalogos(QWidget* parent = nullptr);
-    ~TFCatalogos() override;
 
     // Set the screen up for one catalogue before showing it.
     void prepararAreas();

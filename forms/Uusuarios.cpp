@@ -115,4 +115,3 @@ void TFUsuarios::BitBtn1Click() { close(); }
 
 void TFUsuarios::BitBtn2Click() { FBitacora->exec(); }
 
-TFUsuarios::~TFUsuarios() { soltarControles(this); }

@@ -20,7 +20,6 @@ class TFUsuarios : public QDialog {
     Q_OBJECT
   public:
     explicit TFUsuarios(QWidget* parent = nullptr);
-    ~TFUsuarios() override;
 
     kastrel::Table TUsuarios;
     kastrel::DataSource DSUsuarios{&TUsuarios};

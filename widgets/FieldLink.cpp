@@ -5,8 +5,9 @@ namespace kastrel {
 FieldLink::~FieldLink() { bind(nullptr, QString()); }
 
 void FieldLink::bind(DataSource* source, const QString& fieldName) {
-    if (src && listener) src->removeListener(listener);
+    if (live() && listener) src->removeListener(listener);
     src = source;
+    srcLife = src ? src->lifetime() : std::weak_ptr<void>();
     name = fieldName;
     listener = 0;
     if (src)
