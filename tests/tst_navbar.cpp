@@ -326,6 +326,9 @@ void TestNavBar::steps() {
                 QVERIFY2(r.siPorDefecto, "Yes is the default answer");
         } else if (c == 'T') {
             QTest::keyClicks(p->nombre, QStringLiteral("Z"));
+            // The box keeps what was typed while the edit starts under it.
+            QCOMPARE(p->nombre->text(), p->tabla.FieldByName(QStringLiteral("Nombre")).AsString());
+            QVERIFY(p->nombre->text().endsWith(QLatin1Char('Z')));
         } else if (c == 'c') {
             p->tabla.Cancel();
         } else if (c == 'H') {
