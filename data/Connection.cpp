@@ -66,7 +66,12 @@ void Connection::Open(const QString& path) {
         sqlite3_close(handle);
         throw DatabaseError(msg);
     }
-    registerKastrelFunctions(handle);
+    try {
+        registerKastrelFunctions(handle);
+    } catch (...) {
+        sqlite3_close(handle);
+        throw;
+    }
     db = handle;
     filePath = path;
 }

@@ -77,7 +77,7 @@ void DBCheckBox::refresh() {
 // ---- DBLookupComboBox ------------------------------------------------------
 
 DBLookupComboBox::DBLookupComboBox(QWidget* parent)
-    : QComboBox(parent), link([this] { refresh(); }), listLink([this] { rebuild(); }) {
+    : QComboBox(parent), link([this] { refresh(); }), listLink([this] { rebuild(); }, true) {
     setModel(new QStandardItemModel(this));
     connect(this, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { guarded([&] { chosen(i); }); });

@@ -11,6 +11,7 @@ void FieldLink::bind(DataSource* source, const QString& fieldName) {
     listener = 0;
     if (src)
         listener = src->addListener([this](DataEvent ev, int field) {
+            if (rowsOnly && ev != DataEvent::DataSetChange) return;
             if (ev == DataEvent::FieldChange && field != fieldIndex()) return;
             if (busy) return;
             refresh();

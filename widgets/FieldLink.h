@@ -12,7 +12,10 @@ namespace kastrel {
 // a field write, putting a browsing dataset into edit first.
 class FieldLink {
 public:
-    explicit FieldLink(std::function<void()> refresh) : refresh(std::move(refresh)) {}
+    // A link that only follows the rows (a list's source) ignores moves and
+    // field changes.
+    explicit FieldLink(std::function<void()> refresh, bool rowsOnly = false)
+        : refresh(std::move(refresh)), rowsOnly(rowsOnly) {}
     ~FieldLink();
     FieldLink(const FieldLink&) = delete;
     FieldLink& operator=(const FieldLink&) = delete;
@@ -38,6 +41,7 @@ private:
     QString name;
     int listener = 0;
     bool busy = false;
+    bool rowsOnly = false;
 };
 
 }  // namespace kastrel

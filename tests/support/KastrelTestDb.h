@@ -33,7 +33,7 @@ inline QString besideExecutable() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Kastrelia.db");
 }
 
-// A small register: 3 areas (one 51 characters long), 3 posts, 5 employees
+// A small register: 3 areas (the third 51 characters long), 3 posts, 5 employees
 // (one without second surname, one whose area is missing), 2 users.
 inline QString smallRegister() {
     return QStringLiteral(
@@ -41,7 +41,7 @@ inline QString smallRegister() {
         "INSERT INTO CatAreas (Area, Encargado, PuestoEnc, Directivos) VALUES "
         "('COMISIONADO', 'MARÍA PÉREZ', 'COMISIONADA PRESIDENTA', 1),"
         "('DIRECCIÓN DE ADMINISTRACIÓN', 'JUAN NÚÑEZ', 'DIRECTOR', 0),"
-        "('DIRECCIÓN DE CAPACITACIÓN, VINCULACIÓN Y ESTUDIOS', 'ANA ROMO', 'DIRECTORA', 0);"
+        "('DIRECCIÓN DE CAPACITACIÓN, VINCULACIÓN Y ESTUDIOS AB', 'ANA ROMO', 'DIRECTORA', 0);"
         "INSERT INTO CatPuestos (Puesto, Tipo) VALUES ('ANALISTA', 'ADMINISTRATIVO'),"
         "('CHOFER', 'SERVICIOS'), ('SECRETARIA', 'ADMINISTRATIVO');"
         "INSERT INTO Empleados (Nombre, Apaterno, AMaterno, Direccion, Puesto, jefe, firmadir) VALUES "
