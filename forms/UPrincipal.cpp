@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,6 +54,11 @@ QToolButton* botonPlano(QWidget* parent, const char* name, const QString& access
     b->setIcon(imagenPrincipal(imagen));
     b->setIconSize(QSize(24, 24));
     b->setAutoRaise(true);
+    // Flat until pointed at, whatever the application's button style says.
+    b->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid transparent; background: transparent; padding: 1px; }"
+        "QToolButton:hover { border-color: #7FA7D6; background: #EAF3FD; }"
+        "QToolButton:pressed { background: #9CC3EE; }"));
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -71,6 +77,8 @@ TFPrincipal::TFPrincipal(QWidget* parent)
     setWindowTitle(QStringLiteral("Control de Datos de los Empleados"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     resize(774, 408);
+    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - rect().center());
 
     TAreas.setSQL(
         QStringLiteral("SELECT Area, Encargado, PuestoEnc, Directivos, ide FROM CatAreas ORDER BY "
