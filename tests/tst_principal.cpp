@@ -308,14 +308,27 @@ void TestPrincipal::resizeKeepsEdges() {
 
 void TestPrincipal::dataControlSwitchesToEditLayout_data() {
     QTest::addColumn<QString>("control");
-    QTest::newRow("typing a name") << "DBEdit1";
-    QTest::newRow("ticking head of area") << "DBCheckBox1";
-    QTest::newRow("ticking signature") << "DBCheckBox2";
-    QTest::newRow("choosing an area") << "DBLookupComboBox1";
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("valor");
+    // On the second employee, ANA (area 2, not head of area, signature ticked).
+    QTest::newRow("typing a name") << "DBEdit1"
+                                   << "Nombre"
+                                   << "ANAX";
+    QTest::newRow("ticking head of area") << "DBCheckBox1"
+                                          << "jefe"
+                                          << "True";
+    QTest::newRow("unticking signature") << "DBCheckBox2"
+                                         << "firmadir"
+                                         << "False";
+    QTest::newRow("choosing an area") << "DBLookupComboBox1"
+                                      << "Direccion"
+                                      << "1";
 }
 
 void TestPrincipal::dataControlSwitchesToEditLayout() {
     QFETCH(QString, control);
+    QFETCH(QString, campo);
+    QFETCH(QString, valor);
     TFPrincipal* f = FPrincipal;
     f->Panel1->BtnSiguiente->click();
     const QString pares = banderas().left(4);
@@ -329,6 +342,13 @@ void TestPrincipal::dataControlSwitchesToEditLayout() {
         elegir(static_cast<DBLookupComboBox*>(w), QStringLiteral("COMISIONADO"));
     QCOMPARE(f->TEmpleados.State(), DataSetState::Edit);
     QCOMPARE(banderas(), pares + QStringLiteral("00011"));
+    // The control still shows what the user did as the edit started under it.
+    QCOMPARE(f->TEmpleados.FieldByName(campo).AsString(), valor);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) QCOMPARE(e->text(), valor);
+    if (auto* c = qobject_cast<QCheckBox*>(w))
+        QCOMPARE(c->isChecked(), valor == QLatin1String("True"));
+    if (auto* l = qobject_cast<QComboBox*>(w))
+        QCOMPARE(l->currentText(), QStringLiteral("COMISIONADO"));
     // Nuevo is the bar's own step: the hook leaves the insert state alone.
     f->Panel1->BtnCancelar->click();
     f->Panel1->BtnNuevo->click();
