@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,8 +252,12 @@ public:
     int addListener(Listener l);
     void removeListener(int id);
     void notify(DataEvent ev, int field);
+    // Expires when the source is destroyed, so a control that outlives it
+    // (members die before child widgets) knows not to reach back.
+    std::weak_ptr<void> lifetime() const { return alive; }
 
 private:
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
     DataSet* set = nullptr;
     std::vector<std::pair<int, Listener>> listeners;
     int nextId = 1;

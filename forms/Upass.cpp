@@ -30,7 +30,7 @@ QPixmap keysAndUsers() {
     auto person = [&](QPointF at, QColor c) {
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        p.drawEllipse(at + QPointF(-10, 0), 20, 20);
+        p.drawEllipse(QRectF(at.x() - 10, at.y(), 20, 20));
         p.drawRoundedRect(QRectF(at.x() - 17, at.y() + 22, 34, 34), 12, 12);
     };
     person({58, 10}, QColor(70, 110, 170));

@@ -7,14 +7,15 @@
 namespace kastrel {
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
-// No reset here: the grid that listens to it is already half destroyed.
+// No reset on the way out: the view that would hear it is already half gone.
 DataSetModel::~DataSetModel() {
-    if (src && listener) src->removeListener(listener);
+    if (dataSource() && listener) src->removeListener(listener);
 }
 
 void DataSetModel::setDataSource(DataSource* source) {
-    if (src && listener) src->removeListener(listener);
+    if (dataSource() && listener) src->removeListener(listener);
     src = source;
+    srcLife = src ? src->lifetime() : std::weak_ptr<void>();
     listener = src ? src->addListener([this](DataEvent ev, int f) { event(ev, f); }) : 0;
     beginResetModel();
     endResetModel();
@@ -27,21 +28,21 @@ void DataSetModel::setColumns(const QList<GridColumn>& columns) {
 }
 
 int DataSetModel::fieldOf(int column) const {
-    DataSet* ds = src ? src->dataSet() : nullptr;
+    DataSet* ds = dataSource() ? src->dataSet() : nullptr;
     if (!ds || !ds->Active()) return -1;
     if (cols.isEmpty()) return column < ds->FieldCount() ? column : -1;
     return column < cols.size() ? ds->FindFieldIndex(cols[column].field) : -1;
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const {
-    DataSet* ds = src ? src->dataSet() : nullptr;
+    DataSet* ds = dataSource() ? src->dataSet() : nullptr;
     return (parent.isValid() || !ds || !ds->Active()) ? 0 : ds->RecordCount();
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
     if (!cols.isEmpty()) return int(cols.size());
-    DataSet* ds = src ? src->dataSet() : nullptr;
+    DataSet* ds = dataSource() ? src->dataSet() : nullptr;
     return (ds && ds->Active()) ? ds->FieldCount() : 0;
 }
 
@@ -102,7 +103,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 void DataSetModel::event(DataEvent ev, int field) {
-    DataSet* ds = src ? src->dataSet() : nullptr;
+    DataSet* ds = dataSource() ? src->dataSet() : nullptr;
     switch (ev) {
         case DataEvent::DataSetChange:
             beginResetModel();

@@ -21,7 +21,7 @@ public:
     explicit DataSetModel(QObject* parent = nullptr);
     ~DataSetModel() override;
     void setDataSource(DataSource* source);
-    DataSource* dataSource() const { return src; }
+    DataSource* dataSource() const { return (src && !srcLife.expired()) ? src : nullptr; }
     // Empty list shows every field of the dataset.
     void setColumns(const QList<GridColumn>& columns);
     void setReadOnly(bool on) { readOnly = on; }
@@ -40,6 +40,7 @@ signals:
 private:
     void event(DataEvent ev, int field);
     DataSource* src = nullptr;
+    std::weak_ptr<void> srcLife;
     int listener = 0;
     QList<GridColumn> cols;
     bool readOnly = false;

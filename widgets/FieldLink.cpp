@@ -5,8 +5,9 @@ namespace kastrel {
 FieldLink::~FieldLink() { bind(nullptr, QString()); }
 
 void FieldLink::bind(DataSource* source, const QString& fieldName) {
-    if (src && listener) src->removeListener(listener);
+    if (live() && listener) src->removeListener(listener);
     src = source;
+    srcLife = src ? src->lifetime() : std::weak_ptr<void>();
     name = fieldName;
     listener = 0;
     if (src)
@@ -45,12 +46,12 @@ void FieldLink::write(const QVariant& v) {
     DataSet* ds = dataSet();
     const int i = fieldIndex();
     if (!ds || i < 0) return;
-    if (ds->State() == DataSetState::Browse) {
-        if (!src->AutoEdit) return;
-        ds->Edit();
-    }
+    if (ds->State() == DataSetState::Browse && !src->AutoEdit) return;
+    // Busy before the edit starts too: the state change must not put the
+    // stored value back into the control over what the user just typed.
     busy = true;
     try {
+        if (ds->State() == DataSetState::Browse) ds->Edit();
         ds->setCurrentValue(i, v);
     } catch (...) {
         busy = false;

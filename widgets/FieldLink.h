@@ -21,9 +21,9 @@ public:
     FieldLink& operator=(const FieldLink&) = delete;
 
     void bind(DataSource* source, const QString& fieldName);
-    DataSource* source() const { return src; }
+    DataSource* source() const { return live() ? src : nullptr; }
     QString fieldName() const { return name; }
-    DataSet* dataSet() const { return src ? src->dataSet() : nullptr; }
+    DataSet* dataSet() const { return live() ? src->dataSet() : nullptr; }
     // The bound field when the dataset is open and has it; -1 otherwise.
     int fieldIndex() const;
     QVariant value() const;
@@ -36,8 +36,10 @@ public:
     bool canEdit() const;
 
 private:
+    bool live() const { return src && !srcLife.expired(); }
     std::function<void()> refresh;
     DataSource* src = nullptr;
+    std::weak_ptr<void> srcLife;
     QString name;
     int listener = 0;
     bool busy = false;

@@ -31,8 +31,12 @@ QIcon picture(int tag) {
             p.fillRect(QRectF(6, 7, 4, 18), blue);
             tri({26, 6}, {26, 26}, {11, 16}, blue);
             break;
-        case 2: tri({23, 6}, {23, 26}, {8, 16}, blue); break;
-        case 3: tri({9, 6}, {9, 26}, {24, 16}, blue); break;
+        case 2:
+            tri({23, 6}, {23, 26}, {8, 16}, blue);
+            break;
+        case 3:
+            tri({9, 6}, {9, 26}, {24, 16}, blue);
+            break;
         case 4:
             tri({6, 6}, {6, 26}, {21, 16}, blue);
             p.fillRect(QRectF(22, 7, 4, 18), blue);
@@ -127,10 +131,13 @@ NavBar::NavBar(QWidget* parent) : QFrame(parent) {
     BtnEliminar = made[6];
     BtnGuardar = made[7];
     BtnCancelar = made[8];
-    // Eliminar stands seventh but is reached last.
-    QWidget* tabOrder[9] = {btnPrimero, btnAtras,   BtnSiguiente, BtnUltimo,  BtnNuevo,
-                            BtnEditar,  BtnGuardar, BtnCancelar,  BtnEliminar};
-    for (int i = 0; i < 8; ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
+    const auto order = tabOrder();
+    for (size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+std::array<QToolButton*, 9> NavBar::tabOrder() const {
+    return {btnPrimero, btnAtras,   BtnSiguiente, BtnUltimo,  BtnNuevo,
+            BtnEditar,  BtnGuardar, BtnCancelar,  BtnEliminar};
 }
 
 std::array<QToolButton*, 9> NavBar::buttons() const {

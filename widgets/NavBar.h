@@ -12,7 +12,7 @@ namespace kastrel {
 // click handler, and their enabled flags are whatever that routine last set.
 class NavBar : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit NavBar(QWidget* parent = nullptr);
 
     QToolButton* btnPrimero;
@@ -26,11 +26,13 @@ public:
     QToolButton* BtnCancelar;
 
     std::array<QToolButton*, 9> buttons() const;
+    // The keyboard order: Eliminar last although it stands seventh.
+    std::array<QToolButton*, 9> tabOrder() const;
     // The screen's handler; it receives the button, whose Tag is its action.
     void setClickHandler(std::function<void(QToolButton*)> handler);
     static int tagOf(const QObject* button);
 
-private:
+  private:
     std::function<void(QToolButton*)> click;
 };
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStyle>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+namespace kastrel {
+class DBEdit;
+}
+
+// Controls as the screens draw them: named after their component, and named
+// for screen readers after their label or caption.
+
+// Label in Arial 12 pt bold.
+QLabel* etiqueta(QWidget* parent, const char* name, const QString& caption);
+// Data-bound edit box announced by label (its buddy).
+kastrel::DBEdit* editDatos(QWidget* parent, const char* name, QLabel* label);
+// Plain edit box announced by label (its buddy).
+QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label);
+// Push button with a standard picture; never the default unless made so.
+QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
+                   QStyle::StandardPixmap picture);
+

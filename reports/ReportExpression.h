@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace kastrel {
+
+class ReportDataset;
+
+// The record an expression is evaluated against.
+struct ExpressionContext {
+    QString datasetName;  // the name fields are qualified with
+    const ReportDataset* data = nullptr;
+    int record = -1;  // -1: no record, fields are empty
+};
+
+// Replaces every bracketed expression of a text by its value for the record:
+//   [frxDBDataset1."Nombre"]
+//   [IIF(<frxDBDataset1."firmadir">,'A','B')]
+// Fields, quoted texts, numbers, IIF, = and <> comparisons and + joining are
+// understood. A bracket that holds no expression stays as it is written.
+// With escapeHtml the values are escaped for a rich-text document.
+QString expandExpressions(const QString& text, const ExpressionContext& context,
+                          bool escapeHtml = false);
+
+// The truth of a stored value: yes/no fields come as bool, numbers, or the
+// texts "True"/"-1"/"1".
+bool reportTruth(const QVariant& value);
+
+}  // namespace kastrel

@@ -1,0 +1,304 @@
+// The report engine on its own: expressions, page sets, the template format
+// and the preview window over a large batch.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "EvaluationForm.h"
+#include "PreviewWindow.h"
+#include "ReportDataset.h"
+#include "ReportExpression.h"
+#include "ReportOutput.h"
+#include "ReportRenderer.h"
+#include "ReportXml.h"
+
+using namespace kastrel;
+
+namespace {
+
+MemoryReportDataset people() {
+    return MemoryReportDataset({"Nombre", "Apaterno", "firmadir", "Puesto"},
+                               {{"ANA", "RUIZ", true, QVariant()},
+                                {"LUIS", QVariant(), 0, "CHOFER"},
+                                {"EVA", "SOL", "False", "AUXILIAR"}});
+}
+
+Report twoPages(const QString& dataset) {
+    Report r;
+    r.name = "Prueba";
+    r.datasetName = dataset;
+    for (const char* name : {"Portada", "Reverso"}) {
+        ReportPage p;
+        p.name = name;
+        ReportObject o;
+        o.name = QString(name) + "Texto";
+        o.geometry = QRectF(10, 10, 100, 10);
+        o.text = "[datos.\"Nombre\"]";
+        p.objects << o;
+        r.pages << p;
+    }
+    return r;
+}
+
+}  // namespace
+
+class TestReportEngine : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void expressions_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("record");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("campo") << "NOMBRE: [datos.\"Nombre\"]" << 0 << "NOMBRE: ANA";
+        QTest::newRow("campo sin mayúsculas") << "[DATOS.\"nombre\"]" << 0 << "ANA";
+        QTest::newRow("varios campos")
+            << "[datos.\"Nombre\"] [datos.\"Apaterno\"]!" << 0 << "ANA RUIZ!";
+        QTest::newRow("unión con +")
+            << "[<datos.\"Nombre\"> + ' ' + <datos.\"Apaterno\">]" << 1 << "LUIS ";
+        QTest::newRow("nulo") << "[datos.\"Puesto\"]." << 0 << ".";
+        QTest::newRow("campo desconocido") << "[datos.\"Nada\"]" << 0 << "";
+        const QString iif = "[IIF(<datos.\"firmadir\">,'ADMINISTRATIVO','RECURSOS HUMANOS')]";
+        QTest::newRow("IIF verdadero") << iif << 0 << "ADMINISTRATIVO";
+        QTest::newRow("IIF cero") << iif << 1 << "RECURSOS HUMANOS";
+        QTest::newRow("IIF texto False") << iif << 2 << "RECURSOS HUMANOS";
+        QTest::newRow("comparación") << "[IIF(<datos.\"Nombre\"> = 'EVA','sí','no')]" << 2 << "sí";
+        QTest::newRow("corchete con comillas") << "[IIF(true,'a]b','c')]" << 0 << "a]b";
+        QTest::newRow("texto sin expresión") << "[ver anexo]" << 0 << "[ver anexo]";
+        QTest::newRow("otro conjunto") << "[otros.\"Nombre\"]" << 0 << "[otros.\"Nombre\"]";
+        QTest::newRow("sin cerrar") << "a [datos.\"Nombre\"" << 0 << "a [datos.\"Nombre\"";
+    }
+    void expressions() {
+        QFETCH(QString, text);
+        QFETCH(int, record);
+        QFETCH(QString, expected);
+        const MemoryReportDataset data = people();
+        QCOMPARE(expandExpressions(text, {"datos", &data, record}), expected);
+    }
+
+    void htmlValuesAreEscaped() {
+        MemoryReportDataset data({"Nombre"}, {{"<b>O'BRIEN & CIA</b>"}});
+        QCOMPARE(expandExpressions("<p>[datos.&quot;Nombre&quot;]</p>", {"datos", &data, 0}, true),
+                 QString("<p>&lt;b&gt;O'BRIEN &amp; CIA&lt;/b&gt;</p>"));
+    }
+
+    void pageSets() {
+        const MemoryReportDataset data = people();
+        const Report r = twoPages("datos");
+        ReportRenderer renderer(r, &data);
+        QCOMPARE(renderer.pageCount(), 6);
+        QStringList order;
+        for (int i = 0; i < 6; ++i)
+            order << QString("%1:%2").arg(renderer.pageAt(i).name).arg(renderer.recordOf(i));
+        QCOMPARE(order, QStringList({"Portada:0", "Reverso:0", "Portada:1", "Reverso:1",
+                                     "Portada:2", "Reverso:2"}));
+        MemoryReportDataset empty({"Nombre"});
+        QCOMPARE(ReportRenderer(r, &empty).pageCount(), 0);
+        QCOMPARE(ReportRenderer(r, nullptr).pageCount(), 0);
+        const Report once = twoPages(QString());
+        QCOMPARE(ReportRenderer(once, &data).pageCount(), 2);
+    }
+
+    void bordersLandWhereDefined() {
+        Report r = twoPages(QString());
+        r.pages.resize(1);
+        ReportObject& o = r.pages[0].objects[0];
+        o.text.clear();
+        o.geometry = QRectF(25.4, 25.4, 50.8, 25.4);  // one inch from the corner
+        o.border.bottom = true;
+        o.border.widthMm = 0.5;
+        const QImage image = ReportRenderer(r, nullptr).renderImage(0, 100);
+        QCOMPARE(QColor(image.pixel(150, 200)).lightness() < 80, true);   // bottom edge
+        QCOMPARE(QColor(image.pixel(150, 100)).lightness() > 200, true);  // no top edge
+        QCOMPARE(QColor(image.pixel(100, 150)).lightness() > 200, true);  // no left edge
+    }
+
+    void xmlRoundTrip() {
+        Report r = twoPages("datos");
+        ReportObject o;
+        o.name = "Todo";
+        o.geometry = QRectF(1.5, -1.1, 6, 32);
+        o.text = "Bueno            \nsegunda línea <&> \"x\"";
+        o.font = ReportFont{"Times New Roman", 12, true, true, true, QColor("#123456")};
+        o.hAlign = HAlign::Justify;
+        o.vAlign = VAlign::Bottom;
+        o.wordWrap = false;
+        o.gapXMm = 1.25;
+        o.gapYMm = 0.75;
+        o.border = ReportBorder{true, false, true, false, 0.4, QColor("#ff0000")};
+        o.fill = QColor("#eeeeee");
+        o.rotation = 270;
+        o.rightToLeft = true;
+        r.pages[0].objects << o;
+        ReportObject pic;
+        pic.kind = ObjectKind::Picture;
+        pic.name = "Foto";
+        pic.geometry = QRectF(0, 0, 10, 10);
+        pic.picture = QImage(4, 3, QImage::Format_ARGB32);
+        pic.picture.fill(Qt::red);
+        pic.keepAspect = false;
+        r.pages[1].objects << pic;
+        r.pages[1].marginsMm = QMarginsF(10, 11, 12, 13);
+        r.pages[1].duplex = Duplex::ShortEdge;
+        r.pages[1].landscape = true;
+
+        const QByteArray xml = writeReportXml(r);
+        Report back;
+        QString error;
+        QVERIFY2(readReportXml(xml, "memoria.fr3", back, error), qPrintable(error));
+        QCOMPARE(writeReportXml(back), xml);
+        const ReportObject* t = back.findObject("todo");
+        QVERIFY(t);
+        QCOMPARE(t->text, o.text);
+        QCOMPARE(t->font, o.font);
+        QCOMPARE(t->border, o.border);
+        QCOMPARE(t->geometry, o.geometry);
+        QCOMPARE(back.findObject("FOTO")->picture.size(), QSize(4, 3));
+        QCOMPARE(back.pages[1].marginsMm, QMarginsF(10, 11, 12, 13));
+    }
+
+    void malformedTemplates_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("vacío") << QByteArray() << "vacío";
+        QTest::newRow("no es XML") << QByteArray("hola") << "línea 1";
+        QTest::newRow("otra raíz") << QByteArray("<report/>") << "no es una plantilla";
+        QTest::newRow("cortado") << QByteArray("<kastrel-report><page name=\"P\">") << "línea 1";
+        QTest::newRow("número") << QByteArray(
+                                       "<kastrel-report><page><text x=\"1\" y=\"2\" "
+                                       "w=\"uno\" h=\"4\"/></page></kastrel-report>")
+                                << "«w» no es un número";
+        QTest::newRow("falta atributo")
+            << QByteArray(
+                   "<kastrel-report><page><text x=\"1\" y=\"2\" w=\"3\"/></page>"
+                   "</kastrel-report>")
+            << "falta el atributo «h»";
+        QTest::newRow("objeto desconocido")
+            << QByteArray("<kastrel-report><page><ole x=\"1\"/></page></kastrel-report>")
+            << "objeto desconocido «ole»";
+        QTest::newRow("giro") << QByteArray(
+                                     "<kastrel-report><page><text x=\"1\" y=\"1\" w=\"1\" "
+                                     "h=\"1\" rotation=\"45\"/></page></kastrel-report>")
+                              << "«rotation»";
+        QTest::newRow("imagen") << QByteArray(
+                                       "<kastrel-report><page><picture name=\"P\" x=\"1\" "
+                                       "y=\"1\" w=\"1\" h=\"1\">AAAA</picture></page>"
+                                       "</kastrel-report>")
+                                << "imagen del objeto «P»";
+    }
+    void malformedTemplates() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("cedula4.fr3");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(xml);
+        f.close();
+        Report report = twoPages("datos");
+        QString error;
+        QVERIFY(!readReportFile(path, report, error));
+        QVERIFY2(error.startsWith(QStringLiteral("La plantilla «%1» está dañada")
+                                      .arg(QDir::toNativeSeparators(path))),
+                 qPrintable(error));
+        QVERIFY2(error.contains(fault), qPrintable(error));
+        QCOMPARE(report.pages.size(), 2);  // untouched
+        QCOMPARE(report.name, QString("Prueba"));
+    }
+
+    // A batch of 1,000 forms opens on its first page; pages are drawn as
+    // they are shown.
+    void previewOfLargeBatch() {
+        MemoryReportDataset data({"Nombre", "firmadir"});
+        for (int i = 0; i < 1000; ++i) data.addRow({QString("PERSONA %1").arg(i), i % 2});
+        PreviewWindow window(evaluationForm(), &data);
+        window.show();
+        QCOMPARE(window.pageCount(), 2000);
+        QCOMPARE(window.currentPage(), 0);
+        auto* next = window.findChild<QAbstractButton*>("btnSiguiente");
+        auto* last = window.findChild<QAbstractButton*>("btnUltima");
+        auto* previous = window.findChild<QAbstractButton*>("btnAnterior");
+        auto* page = window.findChild<QSpinBox*>("spnPagina");
+        QVERIFY(next && last && previous && page);
+        QVERIFY(!previous->isEnabled());
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(window.currentPage(), 1);
+        QCOMPARE(page->value(), 2);
+        QTest::mouseClick(last, Qt::LeftButton);
+        QCOMPARE(window.currentPage(), 1999);
+        QVERIFY(!next->isEnabled());
+        page->setValue(7);
+        QCOMPARE(window.currentPage(), 6);
+        auto* zoom = window.findChild<QComboBox*>("cmbZoom");
+        QCOMPARE(zoom->currentText(), QString("100 %"));
+        const QSize before = window.findChild<QLabel*>("lblPagina")->pixmap().size();
+        window.setZoom(2.0);
+        QVERIFY(window.findChild<QLabel*>("lblPagina")->pixmap().width() > before.width() * 1.8);
+        window.setZoom(1.0);
+        // To look at the window: KASTREL_SCREENSHOTS=folder.
+        if (qEnvironmentVariableIsSet("KASTREL_SCREENSHOTS"))
+            window.grab().save(qEnvironmentVariable("KASTREL_SCREENSHOTS") + "/vista_previa.png");
+        for (QWidget* w : window.findChildren<QWidget*>())
+            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                qobject_cast<QSpinBox*>(w))
+                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+    }
+
+    void previewExportsPdf() {
+        MemoryReportDataset data({"Nombre", "firmadir"}, {{"ANA", true}, {"LUIS", false}});
+        PreviewWindow window(evaluationForm(), &data);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("vista.pdf");
+        QString error;
+        QVERIFY2(window.exportPdfTo(pdf, error), qPrintable(error));
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        QVERIFY(info.waitForFinished());
+        QVERIFY(
+            QString(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+4\\b")));
+        // An unwritable path is reported and leaves no file.
+        QVERIFY(!window.exportPdfTo(dir.filePath("no/existe/x.pdf"), error));
+        QVERIFY2(error.contains("No se pudo crear"), qPrintable(error));
+    }
+
+    // The print path, with the printer writing a file: Letter, long-edge
+    // duplex by default, and the page range chosen in the dialog.
+    void printsChosenPages() {
+        MemoryReportDataset data({"Nombre", "firmadir"}, {{"ANA", true}, {"LUIS", false}});
+        const Report r = evaluationForm();
+        ReportRenderer renderer(r, &data);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        preparePrinter(printer, r.name);
+        if (printer.outputFormat() == QPrinter::NativeFormat)  // a PDF printer has no duplex
+            QCOMPARE(printer.duplex(), QPrinter::DuplexLongSide);
+        QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::Letter);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("impreso.pdf"));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(3, 4);
+        QString error;
+        int steps = 0;
+        QVERIFY2(printReport(renderer, printer, error,
+                             [&](int, int total) {
+                                 ++steps;
+                                 return total == 2;
+                             }),
+                 qPrintable(error));
+        QCOMPARE(steps, 2);
+        QProcess text;
+        text.start("pdftotext", {dir.filePath("impreso.pdf"), "-"});
+        QVERIFY(text.waitForFinished());
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(out.contains("NOMBRE: LUIS") && !out.contains("NOMBRE: ANA"), qPrintable(out));
+        QVERIFY(out.contains("FIRMA DEL DIRECTOR DE RECURSOS HUMANOS"));
+    }
+};
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_report_engine.moc"
