@@ -102,6 +102,10 @@ class TstReportes : public QObject {
         // Tab order begins with "Emitir Cédulas" and the area box.
         QCOMPARE(Form1->BitBtn1->nextInFocusChain(), static_cast<QWidget*>(Form1->LCBDireccion));
         QCOMPARE(Form1->EAMaterno->nextInFocusChain(), static_cast<QWidget*>(Form1->BitBtn2));
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->BitBtn1));
+        Form1->hide();
     }
 
     // Every combination of the three ticks and the two worked examples, on a
