@@ -7,6 +7,7 @@
 
 #include "AjusteColumnas.h"
 #include "Candidatos.h"
+#include "Connection.h"
 #include "DataGrid.h"
 #include "Messages.h"
 #include "UReportes.h"
@@ -56,7 +57,7 @@ TFElegir::TFElegir(QWidget* parent) : QDialog(parent), QElegir(&dm->Conector) {
             columnas << GridColumn{c, QString(), c == QLatin1String("Elegido") ? 65 : -1};
     columnas.move(10, 4);  // Elegido right after the names
     JvDBUltimGrid1->setColumns(columnas);
-    ajustarColumnas(JvDBUltimGrid1, 260, {{4, 65}});
+    ajustarColumnasAlAbrir(JvDBUltimGrid1, &DSElegir, 260, {{4, 65}});
     // The grid keeps its size when the window grows, as the screen always had.
     JvDBUltimGrid1->setFixedSize(788, 340);
 
@@ -97,15 +98,24 @@ void TFElegir::Edit1Change() {
 }
 
 // Each row is posted before the next, so a failure leaves the earlier marks
-// stored and stops at the row that failed.
+// stored and stops at the row that failed. One transaction around the walk
+// spares the disk a flush per row (seconds on a list of a few hundred).
 void TFElegir::marcarTodos(bool elegido) {
-    QElegir.First();
-    while (!QElegir.Eof()) {
-        QElegir.Edit();
-        QElegir.FieldByName(QStringLiteral("Elegido")).setAsBoolean(elegido);
-        QElegir.Post();
-        QElegir.Next();
+    Connection& conn = *QElegir.connection();
+    conn.execNative(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        QElegir.First();
+        while (!QElegir.Eof()) {
+            QElegir.Edit();
+            QElegir.FieldByName(QStringLiteral("Elegido")).setAsBoolean(elegido);
+            QElegir.Post();
+            QElegir.Next();
+        }
+    } catch (...) {
+        conn.execNative(QStringLiteral("COMMIT"));
+        throw;
     }
+    conn.execNative(QStringLiteral("COMMIT"));
 }
 
 void TFElegir::BitBtn3Click() { marcarTodos(true); }

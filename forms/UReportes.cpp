@@ -114,7 +114,7 @@ TForm1::TForm1(QWidget* parent)
     buildFilters();
     JvDBUltimGrid1 = named(new DBGrid(this), "JvDBUltimGrid1", QStringLiteral("Candidatos"));
     JvDBUltimGrid1->setDataSource(&DSConsulta);
-    ajustarColumnas(JvDBUltimGrid1, 260);
+    ajustarColumnasAlAbrir(JvDBUltimGrid1, &DSConsulta, 260);
     buildBottom();
 
     auto* top = new QVBoxLayout(this);

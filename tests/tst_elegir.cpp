@@ -124,6 +124,27 @@ class TstElegir : public QObject {
         QCOMPARE(markedInDatabase(), QList<int>());
     }
 
+    // Another copy marked the third row after this list was read: the walk
+    // stops there with the database's refusal, the rows before it stored.
+    void walkStopsAtARowChangedElsewhere() {
+        searchServices();
+        QStringList seen;
+        select(
+            [&] {
+                dm->Conector.execNative(
+                    QStringLiteral("UPDATE Empleados SET Elegido = 1 WHERE ide = 1"));
+                QTest::mouseClick(FElegir->BitBtn3, Qt::LeftButton);
+                seen = failures;
+                failures.clear();
+                FElegir->QElegir.Cancel();
+            },
+            &TFElegir::BitBtn2);
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().contains(QStringLiteral("vuelva a abrir")), qPrintable(seen.first()));
+        QCOMPARE(FElegir->QElegir.RecNo(), 3);
+        QCOMPARE(markedInDatabase(), QList<int>({1, 6, 9}));
+    }
+
     // A tick still pending on the current row counts, also when leaving by
     // "Salir", which keeps the marks but leaves the list as it was.
     void ticksAndLeaving() {
