@@ -148,7 +148,7 @@ TForm1::TForm1(QWidget* parent)
     fondo->addStretch();
     fondo->addWidget(BitBtn1);
     fondo->addWidget(BitBtn4);
-    for (QLayout* l : {fila1, fila2, fila3, fila4}) top->addLayout(static_cast<QHBoxLayout*>(l));
+    for (QHBoxLayout* l : {fila1, fila2, fila3, fila4}) top->addLayout(l);
     top->addWidget(JvDBUltimGrid1, 1);
     top->addLayout(fondo);
     setTabs();
@@ -164,13 +164,15 @@ TForm1::TForm1(QWidget* parent)
                 [this, handler] { guarded([&] { (this->*handler)(); }); });
     };
     click(BitBtn2, &TForm1::BitBtn2Click);
-    click(CBJefes, &TForm1::CBJefesClick);
     click(BitBtn3, &TForm1::BitBtn3Click);
     click(SpeedButton1, &TForm1::SpeedButton1Click);
     click(SpeedButton2, &TForm1::SpeedButton2Click);
     click(SpeedButton3, &TForm1::SpeedButton3Click);
     click(BitBtn1, &TForm1::BitBtn1Click);
     click(BitBtn4, &TForm1::BitBtn4Click);
+    // As the check box's click event always did, this follows any change of
+    // the tick, also one made by the program.
+    connect(CBJefes, &QCheckBox::toggled, this, [this] { guarded([this] { CBJefesClick(); }); });
 
     // FormCreate
     guarded([this] { TAreas.Open(); });
