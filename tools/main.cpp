@@ -1,5 +1,7 @@
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+#include <memory>
 
 #include "Commands.h"
 
@@ -8,8 +10,12 @@ const char* kUsage =
     "Uso:\n"
     "  kastrel-admin init RUTA [--user NOMBRE --password CLAVE] [--demo]\n"
     "  kastrel-admin candidatos --db RUTA --xlsx ARCHIVO [filtros]\n"
-    "  kastrel-admin cedulas --db RUTA --pdf ARCHIVO [filtros] [--periodo P --anio A | --mes M]"
-    " [--blanco]\n";
+    "  kastrel-admin cedulas --db RUTA --pdf ARCHIVO [filtros] (--periodo P | --jefes --mes M)"
+    " --anio A\n"
+    "  kastrel-admin cedulas --blanco --pdf ARCHIVO\n"
+    "    filtros: --direccion CLAVE --nombre T --apaterno T --amaterno T --tipo TIPO --jefes"
+    " --elegidos\n"
+    "    --plantillas CARPETA (por omisión, Reportes junto al programa)\n";
 }
 
 void errorLine(const QString& text) {
@@ -18,8 +24,16 @@ void errorLine(const QString& text) {
 }
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Drawing forms needs fonts, hence a GUI application; it never shows a
+    // window, so it needs no display either.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && qstrcmp(argv[1], "cedulas") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         errorLine(QString::fromUtf8(kUsage));
         return 2;

@@ -1,0 +1,43 @@
+#pragma once
+
+// The candidate-list options that kastrel-admin candidatos and cedulas share:
+// the database, the issue screen's filters and the marked batch.
+
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "Candidatos.h"
+
+namespace kastrel {
+class Connection;
+}
+
+struct OpcionesCandidatos {
+    QString db;
+    kastrel::FiltroCandidatos filtro;
+    bool conFiltros = false;  // any search option: otherwise the initial statement
+    bool elegidos = false;
+};
+
+// Takes the value that follows an option; false when there is none (the end
+// of the list or another option).
+bool valorDeOpcion(QStringList& args, QString& destino);
+
+// A command's own option: called with an option the shared ones do not know
+// and the arguments after it. Answers false when it does not know it either;
+// a fault goes into `error`.
+using OpcionPropia = std::function<bool(const QString& opcion, QStringList& args, QString& error)>;
+
+// Reads every argument into o (and the command's own options through
+// `propia`); an empty result means success, else the message for the user.
+// --db is not checked here: some commands do without it.
+QString leerOpcionesCandidatos(QStringList args, OpcionesCandidatos& o,
+                               const OpcionPropia& propia = {});
+
+// Opens the database named by --db; the message on failure.
+QString abrirBaseCandidatos(const QString& db, kastrel::Connection& conn);
+
+// The statement the options ask for, as the issue screen would build it;
+// empty when --direccion names no usable area.
+std::optional<QString> sentenciaDeOpciones(const OpcionesCandidatos& o);
