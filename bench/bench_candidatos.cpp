@@ -8,6 +8,7 @@
 //   bench_candidatos              runs both and compares them
 //   bench_candidatos bare|ours DB runs one mode and prints its figures
 
+#include "BenchUtil.h"
 #include <xlsxwriter.h>
 
 #include <QCoreApplication>
@@ -77,13 +78,6 @@ bool writeBare(const QString& path, const DataSet& ds) {
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
-long peakKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 double since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();

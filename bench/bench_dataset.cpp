@@ -2,6 +2,7 @@
 // sqlite3_step loop over the same rendered statement, in one run.
 //   bench_dataset            fills a database and runs every mode in a child
 //   bench_dataset MODE DB    runs one mode (bare-table, table, bare-query, query)
+#include "BenchUtil.h"
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -21,13 +22,6 @@ using namespace kastrel;
 
 namespace {
 
-long peakKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 void fill(const QString& path, int n) {
     createDatabase(path);

@@ -5,6 +5,7 @@
 //
 //   bench_reports [--records N]
 //   bench_reports --sample file.pdf [--template file.fr3]   (two forms, to look at)
+#include "BenchUtil.h"
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,13 +45,6 @@ MemoryReportDataset candidates(int count) {
     return data;
 }
 
-long peakKb() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 Report periodForm() {
     Report r = evaluationForm();

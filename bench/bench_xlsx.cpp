@@ -5,6 +5,7 @@
 //   bench_xlsx            runs both and compares them
 //   bench_xlsx bare|ours  runs one mode and prints "seconds peak_MB"
 
+#include "BenchUtil.h"
 #include <xlsxwriter.h>
 
 #include <QCoreApplication>
@@ -94,13 +95,6 @@ bool writeBare(const char *path, const Pools &pools) {
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
-long peakKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 int runMode(const QString &mode) {
     QTemporaryDir dir;

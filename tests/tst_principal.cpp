@@ -20,6 +20,7 @@
 #include "UPrincipal.h"
 #include "UReportes.h"
 #include "Udm.h"
+#include "Ventanas.h"
 #include "Upass.h"
 #include "Uusuarios.h"
 
@@ -141,15 +142,7 @@ void TestPrincipal::initTestCase() {
                 "INSERT INTO CatPuestos (ide, Puesto, Tipo) VALUES (4, '%3', 'SERVICIOS')")
                 .arg(kArea51, QString(80, QLatin1Char('D')), QString(100, QLatin1Char('E'))));
     setFailureReporter([this](const QString& t) { fallas << t; });
-    dm = new Tdm;
-    PasswordDlg = new TPasswordDlg;
-    QVERIFY(dm->Conector.Connected());
-    FPrincipal = new TFPrincipal;
-    Form1 = new TForm1;
-    FCatalogos = new TFCatalogos;
-    FUsuarios = new TFUsuarios;
-    Acerca = new TAcerca;
-    FBuscar = new TFBuscar;
+    QVERIFY(crearVentanas());
     // Log in as admin through the login dialog.
     PasswordDlg->show();
     PasswordDlg->DBLookupComboBox1->setCurrentIndex(
@@ -190,14 +183,7 @@ void TestPrincipal::init() {
 
 void TestPrincipal::cleanupTestCase() {
     setFailureReporter({});
-    delete FBuscar;
-    delete Acerca;
-    delete FUsuarios;
-    delete FCatalogos;
-    delete Form1;
-    delete FPrincipal;
-    delete PasswordDlg;
-    delete dm;
+    destruirVentanas();
 }
 
 void TestPrincipal::controls() {
