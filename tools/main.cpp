@@ -18,6 +18,13 @@ const char* kUsage =
     "    --plantillas CARPETA (por omisión, Reportes junto al programa)\n";
 }
 
+// Without a desktop session Qt warns that it has no runtime folder; the
+// tool never uses one, and the line would only hide its own messages.
+static void sinRuido(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtWarningMsg && msg.startsWith(QLatin1String("QStandardPaths:"))) return;
+    if (type != QtDebugMsg) QTextStream(stderr) << msg << Qt::endl;
+}
+
 void errorLine(const QString& text) {
     QTextStream err(stderr);
     err << text << Qt::endl;
@@ -29,6 +36,7 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<QCoreApplication> app;
     if (argc > 1 && qstrcmp(argv[1], "cedulas") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(sinRuido);
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
