@@ -71,13 +71,13 @@ QIcon picture(int tag) {
     return QIcon(pm);
 }
 
-struct Spec {
+struct ButtonDef {
     const char* name;
     const char* caption;
     const char* hint;
     bool enabled;
 };
-const Spec kSpecs[9] = {
+const ButtonDef kButtons[9] = {
     {"btnPrimero", "&Primero", "Primer Registro (Alt + P)", false},
     {"btnAtras", "&Atrás", "Resgitro Anterior (Alt + a)", false},
     {"BtnSiguiente", "Siguiente", "Siguiente Registro (Alt+ S)", true},
@@ -101,8 +101,8 @@ NavBar::NavBar(QWidget* parent) : QFrame(parent) {
     QToolButton* made[9];
     for (int i = 0; i < 9; ++i) {
         auto* b = new QToolButton(this);
-        const QString caption = QString::fromUtf8(kSpecs[i].caption);
-        b->setObjectName(QLatin1String(kSpecs[i].name));
+        const QString caption = QString::fromUtf8(kButtons[i].caption);
+        b->setObjectName(QLatin1String(kButtons[i].name));
         b->setText(caption);
         b->setIcon(picture(i + 1));
         b->setIconSize(QSize(32, 32));
@@ -113,9 +113,9 @@ NavBar::NavBar(QWidget* parent) : QFrame(parent) {
         b->setFocusPolicy(Qt::StrongFocus);
         b->setProperty("Tag", i + 1);
         // Hints are kept with the buttons but never shown.
-        b->setProperty("Hint", QString::fromUtf8(kSpecs[i].hint));
+        b->setProperty("Hint", QString::fromUtf8(kButtons[i].hint));
         b->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
-        b->setEnabled(kSpecs[i].enabled);
+        b->setEnabled(kButtons[i].enabled);
         connect(b, &QToolButton::clicked, this, [this, b] {
             if (click) guarded([&] { click(b); });
         });
