@@ -8,7 +8,7 @@ class QAbstractButton;
 namespace kastrel {
 class Connection;
 class DataSet;
-}
+}  // namespace kastrel
 
 // Opens conn on <executable folder>/<subFolder>/<baseName>.db; an empty
 // sub-folder names the file directly beside the executable. Shows nothing;

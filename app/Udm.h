@@ -9,7 +9,7 @@
 // and the user table whose current row is the logged-in user.
 class Tdm : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Tdm(QObject* parent = nullptr);
 
     kastrel::Connection Conector;

@@ -8,7 +8,6 @@
 //   bench_candidatos              runs both and compares them
 //   bench_candidatos bare|ours DB runs one mode and prints its figures
 
-#include "BenchUtil.h"
 #include <xlsxwriter.h>
 
 #include <QCoreApplication>
@@ -18,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "BenchUtil.h"
 #include "Candidatos.h"
 #include "Connection.h"
 #include "DataSetSheet.h"
@@ -77,7 +77,6 @@ bool writeBare(const QString& path, const DataSet& ds) {
     }
     return workbook_close(wb) == LXW_NO_ERROR;
 }
-
 
 double since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();

@@ -2,7 +2,6 @@
 // sqlite3_step loop over the same rendered statement, in one run.
 //   bench_dataset            fills a database and runs every mode in a child
 //   bench_dataset MODE DB    runs one mode (bare-table, table, bare-query, query)
-#include "BenchUtil.h"
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -12,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "BenchUtil.h"
 #include "Candidatos.h"
 #include "Connection.h"
 #include "DataSet.h"
@@ -22,24 +22,26 @@ using namespace kastrel;
 
 namespace {
 
-
 void fill(const QString& path, int n) {
     createDatabase(path);
     Connection c;
     c.Open(path);
     c.execNative(QStringLiteral("BEGIN"));
     for (int i = 1; i <= 8; ++i)
-        c.execNative(QStringLiteral("INSERT INTO CatAreas (Area, Encargado, PuestoEnc) VALUES (?,?,?)"),
-                     {QStringLiteral("DIRECCIÓN NÚMERO %1").arg(i), QStringLiteral("ENCARGADO %1").arg(i),
-                      QStringLiteral("DIRECTOR")});
+        c.execNative(
+            QStringLiteral("INSERT INTO CatAreas (Area, Encargado, PuestoEnc) VALUES (?,?,?)"),
+            {QStringLiteral("DIRECCIÓN NÚMERO %1").arg(i), QStringLiteral("ENCARGADO %1").arg(i),
+             QStringLiteral("DIRECTOR")});
     for (int i = 1; i <= 12; ++i)
         c.execNative(QStringLiteral("INSERT INTO CatPuestos (Puesto, Tipo) VALUES (?,?)"),
                      {QStringLiteral("PUESTO %1").arg(i),
                       i % 3 ? QStringLiteral("ADMINISTRATIVO") : QStringLiteral("SERVICIOS")});
     const char* names[] = {"JOSÉ", "MARÍA", "ÑEMESIO", "ANA", "LUIS", "ROSA", "JUAN", "SOFÍA"};
-    const char* sur[] = {"HERNÁNDEZ", "NÚÑEZ", "GARCÍA", "MUÑOZ", "LÓPEZ", "PÉREZ", "OCHOA", "ZÚÑIGA"};
-    Statement st(c.handle(), QStringLiteral("INSERT INTO Empleados (Nombre, Apaterno, AMaterno, "
-                                            "Direccion, Puesto, jefe, firmadir) VALUES (?,?,?,?,?,?,?)"));
+    const char* sur[] = {"HERNÁNDEZ", "NÚÑEZ", "GARCÍA", "MUÑOZ",
+                         "LÓPEZ",     "PÉREZ", "OCHOA",  "ZÚÑIGA"};
+    Statement st(c.handle(),
+                 QStringLiteral("INSERT INTO Empleados (Nombre, Apaterno, AMaterno, "
+                                "Direccion, Puesto, jefe, firmadir) VALUES (?,?,?,?,?,?,?)"));
     for (int i = 0; i < n; ++i) {
         sqlite3_reset(st.get());
         st.bindAll({QString::fromUtf8(names[i % 8]), QString::fromUtf8(sur[(i / 8) % 8]),
@@ -82,7 +84,8 @@ int runMode(const QString& mode, const QString& path) {
                                    FiltroCandidatos f;
                                    f.porNombre = true;
                                    return f;
-                               }()).value();
+                               }())
+                                   .value();
     QElapsedTimer t;
     int rows = 0;
     // Best of three, each from a cold dataset.

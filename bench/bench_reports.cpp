@@ -5,7 +5,6 @@
 //
 //   bench_reports [--records N]
 //   bench_reports --sample file.pdf [--template file.fr3]   (two forms, to look at)
-#include "BenchUtil.h"
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +18,7 @@
 #include <QTextOption>
 #include <cstdio>
 
+#include "BenchUtil.h"
 #include "Emision.h"
 #include "EvaluationForm.h"
 #include "ReportDataset.h"
@@ -44,7 +44,6 @@ MemoryReportDataset candidates(int count) {
                      "LAURA PEREZ SOTO", "DIRECTORA", "ZEB ESTATAL", false, i % 3 == 0});
     return data;
 }
-
 
 Report periodForm() {
     Report r = evaluationForm();

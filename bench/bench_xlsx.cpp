@@ -5,7 +5,6 @@
 //   bench_xlsx            runs both and compares them
 //   bench_xlsx bare|ours  runs one mode and prints "seconds peak_MB"
 
-#include "BenchUtil.h"
 #include <xlsxwriter.h>
 
 #include <QCoreApplication>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "Candidatos.h"
 #include "XlsxExport.h"
 
@@ -94,7 +94,6 @@ bool writeBare(const char *path, const Pools &pools) {
     }
     return workbook_close(wb) == LXW_NO_ERROR;
 }
-
 
 int runMode(const QString &mode) {
     QTemporaryDir dir;

@@ -45,7 +45,8 @@ Connection::~Connection() { Close(); }
 void Connection::Open(const QString& path) {
     Close();
     if (!QFileInfo(path).isFile())
-        throw DatabaseError(QStringLiteral("No existe el archivo de la base de datos: %1").arg(path));
+        throw DatabaseError(
+            QStringLiteral("No existe el archivo de la base de datos: %1").arg(path));
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {

@@ -13,7 +13,7 @@ namespace kastrel {
 // read-write (never created), with the rollback journal and a busy timeout so
 // that several copies can share one file, even on a network folder.
 class Connection {
-public:
+  public:
     Connection() = default;
     ~Connection();
     Connection(const Connection&) = delete;
@@ -37,14 +37,14 @@ public:
     // Milliseconds a statement waits for another copy's brief lock.
     static constexpr int busyTimeoutMs = 10000;
 
-private:
+  private:
     sqlite3* db = nullptr;
     QString filePath;
 };
 
 // A prepared statement that finalizes itself.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const QString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -55,7 +55,7 @@ public:
     bool step();  // true while a row is there; throws on failure
     sqlite3_stmt* get() const { return stmt; }
 
-private:
+  private:
     sqlite3* db;
     sqlite3_stmt* stmt = nullptr;
 };

@@ -26,8 +26,8 @@ enum LocateOption { loNone = 0, loCaseInsensitive = 1, loPartialKey = 2 };
 struct FieldDef {
     QString name;
     FieldType type = FieldType::Text;
-    int size = 0;  // characters a text holds; 0 when unlimited
-    QString originTable;   // where an edit of this column is written
+    int size = 0;         // characters a text holds; 0 when unlimited
+    QString originTable;  // where an edit of this column is written
     QString originColumn;
     // Lookup fields: text of resultField in lookupDataSet's row whose
     // lookupKey equals this row's keyField.
@@ -38,7 +38,7 @@ struct FieldDef {
 
 // A handle on one column of a dataset's current row.
 class Field {
-public:
+  public:
     Field(DataSet* ds, int index) : ds(ds), index(index) {}
     const FieldDef& def() const;
     QString FieldName() const { return def().name; }
@@ -61,7 +61,7 @@ public:
     void setAsDateTime(const QDateTime& v) { setValue(v); }
     void Clear() { setValue(QVariant()); }
 
-private:
+  private:
     DataSet* ds;
     int index;
 };
@@ -80,7 +80,7 @@ enum class DataEvent {
 // original values of the changed columns so another copy's change is never
 // overwritten.
 class DataSet {
-public:
+  public:
     explicit DataSet(Connection* connection = nullptr);
     virtual ~DataSet();
     DataSet(const DataSet&) = delete;
@@ -147,7 +147,7 @@ public:
     void attach(DataSource* source);
     void detach(DataSource* source);
 
-protected:
+  protected:
     // The statement that reads the rows, in the engine's own dialect.
     virtual QString selectStatement() const = 0;
     // The table an insert or delete goes to; empty when the rows cannot be
@@ -155,7 +155,7 @@ protected:
     virtual QString primaryTable() const = 0;
     void requireInactive(const char* what) const;
 
-private:
+  private:
     friend class Field;
 
     // Column store: one cell a slot of 8 bytes plus a storage tag; texts live
@@ -204,40 +204,40 @@ private:
 
 // A whole table of the database.
 class Table : public DataSet {
-public:
+  public:
     explicit Table(Connection* connection = nullptr, const QString& table = QString());
     QString TableName() const { return name; }
     void setTableName(const QString& table);
 
-protected:
+  protected:
     QString selectStatement() const override;
     QString primaryTable() const override { return name; }
 
-private:
+  private:
     QString name;
 };
 
 // A statement of the program's dialect; its rows may be edited when every
 // changed column comes from a table whose ide is among the columns.
 class Query : public DataSet {
-public:
+  public:
     explicit Query(Connection* connection = nullptr);
     QString SQL() const { return text; }
     // Replacing the text closes the query.
     void setSQL(const QString& statement);
     int ExecSQL();
 
-protected:
+  protected:
     QString selectStatement() const override;
     QString primaryTable() const override { return QString(); }
 
-private:
+  private:
     QString text;
 };
 
 // Binds controls and one screen hook to a dataset.
 class DataSource {
-public:
+  public:
     explicit DataSource(DataSet* ds = nullptr);
     ~DataSource();
     DataSource(const DataSource&) = delete;
@@ -256,7 +256,7 @@ public:
     // (members die before child widgets) knows not to reach back.
     std::weak_ptr<void> lifetime() const { return alive; }
 
-private:
+  private:
     std::shared_ptr<int> alive = std::make_shared<int>(0);
     DataSet* set = nullptr;
     std::vector<std::pair<int, Listener>> listeners;

@@ -7,12 +7,12 @@ namespace kastrel {
 
 // A failure of the database or of a statement, with a text a person can read.
 class DatabaseError : public std::runtime_error {
-public:
+  public:
     explicit DatabaseError(const QString& message)
         : std::runtime_error(message.toStdString()), text(message) {}
     QString message() const { return text; }
 
-private:
+  private:
     QString text;
 };
 

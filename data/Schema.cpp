@@ -15,13 +15,15 @@ namespace kastrel {
 QString schemaSql() {
     initDataResources();
     QFile f(QStringLiteral(":/data/schema.sql"));
-    if (!f.open(QIODevice::ReadOnly)) throw DatabaseError(QStringLiteral("Falta el esquema de la base de datos."));
+    if (!f.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("Falta el esquema de la base de datos."));
     return QString::fromUtf8(f.readAll());
 }
 
 void createDatabase(const QString& path) {
     if (QFileInfo::exists(path))
-        throw DatabaseError(QStringLiteral("El archivo ya existe y no se sobrescribe: %1").arg(path));
+        throw DatabaseError(
+            QStringLiteral("El archivo ya existe y no se sobrescribe: %1").arg(path));
     const QString schema = schemaSql();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
@@ -29,7 +31,8 @@ void createDatabase(const QString& path) {
     QString error;
     if (rc == SQLITE_OK) {
         char* err = nullptr;
-        const QByteArray script = "PRAGMA journal_mode=DELETE; BEGIN; " + schema.toUtf8() + "; COMMIT;";
+        const QByteArray script =
+            "PRAGMA journal_mode=DELETE; BEGIN; " + schema.toUtf8() + "; COMMIT;";
         rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &err);
         if (rc != SQLITE_OK) error = QString::fromUtf8(err ? err : "");
         sqlite3_free(err);
@@ -39,7 +42,8 @@ void createDatabase(const QString& path) {
     sqlite3_close(db);
     if (rc != SQLITE_OK) {
         QFile::remove(path);
-        throw DatabaseError(QStringLiteral("No se pudo crear la base de datos %1: %2").arg(path, error));
+        throw DatabaseError(
+            QStringLiteral("No se pudo crear la base de datos %1: %2").arg(path, error));
     }
 }
 

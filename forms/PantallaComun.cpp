@@ -39,4 +39,3 @@ QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
     b->setAutoDefault(false);
     return b;
 }
-

@@ -22,4 +22,3 @@ QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label);
 // Push button with a standard picture; never the default unless made so.
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
                    QStyle::StandardPixmap picture);
-

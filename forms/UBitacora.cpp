@@ -108,4 +108,3 @@ void TFBitacora::done(int r) {
     guarded([this] { FormClose(); });
     QDialog::done(r);
 }
-

@@ -97,4 +97,3 @@ void TFBuscar::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
-

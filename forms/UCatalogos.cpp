@@ -145,4 +145,3 @@ void TFCatalogos::DSComodinStateChange() {
 }
 
 void TFCatalogos::BitBtn1Click() { close(); }
-

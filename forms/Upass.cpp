@@ -115,10 +115,12 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
     Password->setFocus();
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { guarded([this] { CancelBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this,
+            [this] { guarded([this] { CancelBtnClick(); }); });
     DBLookupComboBox1->OnCloseUp = [this] { DBLookupComboBox1CloseUp(); };
 
-    if (AbrirConexion(dm->Conector, QStringLiteral("Kastrelia"), QString(), QStringLiteral("kiw572"))) {
+    if (AbrirConexion(dm->Conector, QStringLiteral("Kastrelia"), QString(),
+                      QStringLiteral("kiw572"))) {
         guarded([] { dm->Tusuarios.Open(); });
     } else {
         showError(QStringLiteral("Error de conexión con la BD"));
@@ -130,8 +132,8 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
 void TPasswordDlg::DBLookupComboBox1CloseUp() { Password->setFocus(); }
 
 void TPasswordDlg::BitBtn1Click() {
-    const QString name = DBLookupComboBox1->currentIndex() < 0 ? QString()
-                                                               : DBLookupComboBox1->currentText();
+    const QString name =
+        DBLookupComboBox1->currentIndex() < 0 ? QString() : DBLookupComboBox1->currentText();
     const bool found =
         dm->Tusuarios.Active() &&
         dm->Tusuarios.Locate(QStringLiteral("Usuario;pass"), {name, Password->text()});

@@ -12,7 +12,7 @@ class DBLookupComboBox;
 // The login: the program's main window. Creating it opens the database.
 class TPasswordDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TPasswordDlg(QWidget* parent = nullptr);
 
     QLabel* Label2;
@@ -27,7 +27,7 @@ public:
     void CancelBtnClick();
     void DBLookupComboBox1CloseUp();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 };

@@ -114,4 +114,3 @@ void TFUsuarios::DSUsuariosStateChange() {
 void TFUsuarios::BitBtn1Click() { close(); }
 
 void TFUsuarios::BitBtn2Click() { FBitacora->exec(); }
-

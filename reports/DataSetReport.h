@@ -8,7 +8,7 @@ namespace kastrel {
 // The report engine's view of an open dataset: every field under its own
 // name, read from the snapshot without moving the current row.
 class DataSetReport : public ReportDataset {
-public:
+  public:
     explicit DataSetReport(const DataSet& ds) : ds(ds) {}
     int recordCount() const override { return ds.Active() ? ds.RecordCount() : 0; }
     QVariant value(int record, const QString& field) const override {
@@ -16,7 +16,7 @@ public:
         return f < 0 ? QVariant() : ds.value(record, f);
     }
 
-private:
+  private:
     const DataSet& ds;
 };
 

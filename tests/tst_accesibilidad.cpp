@@ -25,7 +25,7 @@
 class TstAccesibilidad : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
         testdb::create(testdb::besideExecutable(), testdb::smallRegister());
         QVERIFY(crearVentanas());
@@ -57,13 +57,13 @@ private slots:
             // view's viewport) speak through their owner.
             bool part = false;
             for (QWidget* up = w->parentWidget(); up && up != window; up = up->parentWidget())
-                part = part || qobject_cast<QComboBox*>(up) || qobject_cast<QAbstractItemView*>(up) ||
-                       qobject_cast<QDateTimeEdit*>(up);
+                part = part || qobject_cast<QComboBox*>(up) ||
+                       qobject_cast<QAbstractItemView*>(up) || qobject_cast<QDateTimeEdit*>(up);
             if (!control || part || w->objectName().startsWith(QLatin1String("qt_"))) continue;
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
             if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
-                unnamed << QStringLiteral("%1 (%2)").arg(w->objectName(),
-                                                         QString::fromLatin1(w->metaObject()->className()));
+                unnamed << QStringLiteral("%1 (%2)").arg(
+                    w->objectName(), QString::fromLatin1(w->metaObject()->className()));
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }

@@ -14,7 +14,7 @@ class TstDataSet : public QObject {
     QString path;
     Connection conn;
 
-private slots:
+  private slots:
     void init() {
         path = dir.filePath(QStringLiteral("t.db"));
         conn.Close();
@@ -133,16 +133,19 @@ private slots:
         QTest::newRow("case counts without option")
             << "Apaterno" << QVariantList{"nava"} << int(loNone) << -1;
         QTest::newRow("case-blind accented")
-            << "Apaterno" << QVariantList{QString::fromUtf8("ñúñez")} << int(loCaseInsensitive) << 3;
+            << "Apaterno" << QVariantList{QString::fromUtf8("ñúñez")} << int(loCaseInsensitive)
+            << 3;
         QTest::newRow("leading part not enough")
             << "Apaterno" << QVariantList{"NAV"} << int(loNone) << -1;
         QTest::newRow("partial") << "Apaterno" << QVariantList{"NAV"} << int(loPartialKey) << 2;
         QTest::newRow("partial case-blind")
             << "nombre" << QVariantList{"ped"} << int(loPartialKey | loCaseInsensitive) << 4;
         QTest::newRow("two fields")
-            << "Nombre;AMaterno" << QVariantList{"ANA", QString::fromUtf8("RÍOS")} << int(loNone) << 2;
+            << "Nombre;AMaterno" << QVariantList{"ANA", QString::fromUtf8("RÍOS")} << int(loNone)
+            << 2;
         QTest::newRow("null reads as empty")
-            << "Nombre;AMaterno" << QVariantList{QString::fromUtf8("ÑEMESIO"), ""} << int(loNone) << 3;
+            << "Nombre;AMaterno" << QVariantList{QString::fromUtf8("ÑEMESIO"), ""} << int(loNone)
+            << 3;
         QTest::newRow("by number") << "ide" << QVariantList{5} << int(loNone) << 5;
     }
     void locate() {
@@ -191,7 +194,8 @@ private slots:
     void joinRowEditGoesToItsOwnTable() {
         Query q(&conn);
         q.setSQL(QStringLiteral(
-            "SELECT Empleados.ide, Empleados.Nombre, CatAreas.Area, Empleados.Elegido FROM Empleados "
+            "SELECT Empleados.ide, Empleados.Nombre, CatAreas.Area, Empleados.Elegido FROM "
+            "Empleados "
             "LEFT JOIN CatAreas ON Empleados.Direccion = CatAreas.ide ORDER BY Empleados.ide"));
         q.Open();
         q.setRecNo(2);
@@ -254,7 +258,8 @@ private slots:
         Table check(&conn, QStringLiteral("Empleados"));
         check.Open();
         QCOMPARE(check.RecordCount(), 4);
-        QCOMPARE(check.FieldByName(QStringLiteral("Nombre")).AsString(), QStringLiteral("DE ELLOS"));
+        QCOMPARE(check.FieldByName(QStringLiteral("Nombre")).AsString(),
+                 QStringLiteral("DE ELLOS"));
         QCOMPARE(check.FieldByName(QStringLiteral("jefe")).AsBoolean(), false);
     }
 
@@ -262,7 +267,9 @@ private slots:
         Table t(&conn, QStringLiteral("Empleados"));
         t.Open();
         QStringList order;
-        t.BeforeDelete = [&](DataSet& d) { order << d.FieldByName(QStringLiteral("Nombre")).AsString(); };
+        t.BeforeDelete = [&](DataSet& d) {
+            order << d.FieldByName(QStringLiteral("Nombre")).AsString();
+        };
         t.AfterDelete = [&](DataSet& d) { order << QString::number(d.RecordCount()); };
         t.Last();
         t.Delete();
@@ -292,8 +299,9 @@ private slots:
 
     void longMemoStoredWhole() {
         const QString text(567, QChar(0x00D1));
-        conn.execNative(QStringLiteral("INSERT INTO Historial (Fecha, Usuario, Accion) VALUES (?, 1, ?)"),
-                        {QDateTime(QDate(2012, 4, 25), QTime(0, 0)), text});
+        conn.execNative(
+            QStringLiteral("INSERT INTO Historial (Fecha, Usuario, Accion) VALUES (?, 1, ?)"),
+            {QDateTime(QDate(2012, 4, 25), QTime(0, 0)), text});
         Table h(&conn, QStringLiteral("Historial"));
         h.Open();
         QCOMPARE(h.FieldByName(QStringLiteral("Accion")).AsString(), text);

@@ -41,20 +41,22 @@ class TstLogin : public QObject {
     }
 
     void login(const QString& user, const QString& pass) {
-        if (!user.isNull()) chooseUser(user);
-        else PasswordDlg->DBLookupComboBox1->setCurrentIndex(-1);
+        if (!user.isNull())
+            chooseUser(user);
+        else
+            PasswordDlg->DBLookupComboBox1->setCurrentIndex(-1);
         PasswordDlg->Password->setText(pass);
         closeBoxesAsTheyCome();
         QTest::mouseClick(PasswordDlg->BitBtn1, Qt::LeftButton);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         setFailureReporter([this](const QString& t) { failures << t; });
-        testdb::create(testdb::besideExecutable(),
-                       testdb::smallRegister() +
-                           QStringLiteral(";INSERT INTO Usuarios (Usuario, pass) VALUES "
-                                          "('admin', 'otra'), ('', 'vacio')"));
+        testdb::create(
+            testdb::besideExecutable(),
+            testdb::smallRegister() + QStringLiteral(";INSERT INTO Usuarios (Usuario, pass) VALUES "
+                                                     "('admin', 'otra'), ('', 'vacio')"));
         dm = new Tdm;
         PasswordDlg = new TPasswordDlg;
         FPrincipal = new TFPrincipal;
@@ -106,8 +108,10 @@ private slots:
     void refused_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("pass");
-        QTest::newRow("wrong password") << "admin" << "nada";
-        QTest::newRow("letter case counts") << "admin" << "ADMIN";
+        QTest::newRow("wrong password") << "admin"
+                                        << "nada";
+        QTest::newRow("letter case counts") << "admin"
+                                            << "ADMIN";
         QTest::newRow("leading part") << QString::fromUtf8("Lucía") << "Secreta";
         QTest::newRow("nobody chosen") << QString() << "admin";
     }
@@ -131,7 +135,8 @@ private slots:
         login(QString(), QStringLiteral("vacio"));
         QVERIFY(boxes.isEmpty());
         QVERIFY(!PasswordDlg->isVisible());
-        QCOMPARE(dm->Tusuarios.FieldByName(QStringLiteral("pass")).AsString(), QStringLiteral("vacio"));
+        QCOMPARE(dm->Tusuarios.FieldByName(QStringLiteral("pass")).AsString(),
+                 QStringLiteral("vacio"));
         FPrincipal->hide();
         PasswordDlg->show();
     }

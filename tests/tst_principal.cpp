@@ -20,9 +20,9 @@
 #include "UPrincipal.h"
 #include "UReportes.h"
 #include "Udm.h"
-#include "Ventanas.h"
 #include "Upass.h"
 #include "Uusuarios.h"
+#include "Ventanas.h"
 
 using namespace kastrel;
 

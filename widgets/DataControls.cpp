@@ -17,7 +17,7 @@ QString shownText(const QVariant& v) {
 
 // Turns every typed letter into its capital as it is typed.
 class UpperValidator : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         input = input.toUpper();
@@ -114,7 +114,8 @@ void DBLookupComboBox::rebuild() {
         for (int r = 0; r < ds->RecordCount(); ++r) {
             QList<QStandardItem*> row;
             for (size_t c = 0; c < cols.size(); ++c) {
-                auto* item = new QStandardItem(cols[c] < 0 ? QString() : shownText(ds->value(r, cols[c])));
+                auto* item =
+                    new QStandardItem(cols[c] < 0 ? QString() : shownText(ds->value(r, cols[c])));
                 if (c == 0) item->setData(k < 0 ? QVariant() : ds->value(r, k), Qt::UserRole);
                 row << item;
             }
@@ -224,6 +225,7 @@ DBRichEdit::DBRichEdit(QWidget* parent)
     setReadOnly(true);
 }
 
-DBText::DBText(QWidget* parent) : QLabel(parent), link([this] { setText(shownText(link.value())); }) {}
+DBText::DBText(QWidget* parent)
+    : QLabel(parent), link([this] { setText(shownText(link.value())); }) {}
 
 }  // namespace kastrel

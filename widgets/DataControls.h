@@ -14,14 +14,14 @@ namespace kastrel {
 // capitals, optional password character.
 class DBEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit DBEdit(QWidget* parent = nullptr);
     void setDataSource(DataSource* source, const QString& field) { link.bind(source, field); }
     void setUpperCase(bool on);
     bool upperCase() const { return upper; }
     FieldLink& fieldLink() { return link; }
 
-private:
+  private:
     void refresh();
     void typed(const QString& text);
     FieldLink link;
@@ -30,11 +30,11 @@ private:
 
 class DBCheckBox : public QCheckBox {
     Q_OBJECT
-public:
+  public:
     explicit DBCheckBox(const QString& text, QWidget* parent = nullptr);
     void setDataSource(DataSource* source, const QString& field) { link.bind(source, field); }
 
-private:
+  private:
     void refresh();
     FieldLink link;
 };
@@ -44,7 +44,7 @@ private:
 // there; unbound, choosing a row makes it the current row of the list.
 class DBLookupComboBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit DBLookupComboBox(QWidget* parent = nullptr);
     void setDataSource(DataSource* source, const QString& field) { link.bind(source, field); }
     void setListSource(DataSource* source, const QString& keyField, const QStringList& listFields);
@@ -54,7 +54,7 @@ public:
     void hidePopup() override;
     void showPopup() override;
 
-private:
+  private:
     void rebuild();
     void refresh();
     void chosen(int index);
@@ -69,12 +69,12 @@ private:
 // Editable combo whose text is the field's value; any typed text is taken.
 class DBComboBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit DBComboBox(QWidget* parent = nullptr);
     void setDataSource(DataSource* source, const QString& field) { link.bind(source, field); }
     void setUpperCase(bool on) { upper = on; }
 
-private:
+  private:
     void refresh();
     void typed(const QString& text);
     FieldLink link;
@@ -85,22 +85,22 @@ private:
 // Read-only long text of a field.
 class DBRichEdit : public QTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit DBRichEdit(QWidget* parent = nullptr);
     void setDataSource(DataSource* source, const QString& field) { link.bind(source, field); }
 
-private:
+  private:
     FieldLink link;
 };
 
 // Text display of a field.
 class DBText : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit DBText(QWidget* parent = nullptr);
     void setDataSource(DataSource* source, const QString& field) { link.bind(source, field); }
 
-private:
+  private:
     FieldLink link;
 };
 

@@ -17,7 +17,7 @@ struct GridColumn {
 // view paints them, so a list of any length costs nothing to show.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit DataSetModel(QObject* parent = nullptr);
     ~DataSetModel() override;
     void setDataSource(DataSource* source);
@@ -34,10 +34,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-signals:
+  signals:
     void currentRowChanged(int row);
 
-private:
+  private:
     void event(DataEvent ev, int field);
     DataSource* src = nullptr;
     std::weak_ptr<void> srcLife;
@@ -49,14 +49,14 @@ private:
 // Grid bound to a data source; the selected row is the dataset's current row.
 class DBGrid : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit DBGrid(QWidget* parent = nullptr);
     void setDataSource(DataSource* source);
     void setColumns(const QList<GridColumn>& columns);
     void setReadOnly(bool on);
     DataSetModel* dataModel() const { return gridModel; }
 
-private:
+  private:
     void followDataSet(int row);
     void applyWidths();
     DataSetModel* gridModel;

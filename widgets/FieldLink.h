@@ -11,7 +11,7 @@ namespace kastrel {
 // the control in step with the current row and turns the user's change into
 // a field write, putting a browsing dataset into edit first.
 class FieldLink {
-public:
+  public:
     // A link that only follows the rows (a list's source) ignores moves and
     // field changes.
     explicit FieldLink(std::function<void()> refresh, bool rowsOnly = false)
@@ -35,7 +35,7 @@ public:
     bool writing() const { return busy; }
     bool canEdit() const;
 
-private:
+  private:
     bool live() const { return src && !srcLife.expired(); }
     std::function<void()> refresh;
     DataSource* src = nullptr;

@@ -42,9 +42,9 @@ void reportFailure(const QString& text) {
         reporter()(text);
         return;
     }
-    box(QMessageBox::Critical, QCoreApplication::applicationName().isEmpty()
-                                   ? QStringLiteral("Error")
-                                   : QCoreApplication::applicationName(),
+    box(QMessageBox::Critical,
+        QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Error")
+                                                      : QCoreApplication::applicationName(),
         text, QMessageBox::Ok, QMessageBox::Ok);
 }
 

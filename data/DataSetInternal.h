@@ -1,0 +1,25 @@
+#pragma once
+
+// Shared by the dataset's own units only.
+
+#include <QDateTime>
+#include <QString>
+
+#include "DataSet.h"
+
+namespace kastrel::detail {
+
+// A name for the engine's own statements, quoted.
+QString quoted(const QString& name);
+
+// Dates are stored as text; this reads every form the file may hold.
+QDateTime parseStoredDate(const QString& t);
+
+inline bool isChanging(DataSetState s) {
+    return s == DataSetState::Edit || s == DataSetState::Insert;
+}
+
+// Another copy changed or deleted the row since it was read.
+extern const QString kConflict;
+
+}  // namespace kastrel::detail
