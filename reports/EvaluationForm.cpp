@@ -5,6 +5,12 @@
 static void initReportResources() { Q_INIT_RESOURCE(reports); }
 
 namespace kastrel {
+
+void ensureReportResources() {
+    static const bool done = (initReportResources(), true);
+    (void)done;
+}
+
 namespace {
 
 const QStringList kPreviewButtons{"print", "open", "save",      "export",
@@ -12,7 +18,7 @@ const QStringList kPreviewButtons{"print", "open", "save",      "export",
                                   "tools", "edit", "navigator", "quickexport"};
 
 Report baseReport(const QString& name) {
-    initReportResources();
+    ensureReportResources();
     Report r;
     r.name = name;
     r.script = QStringLiteral("begin\n\nend.");

@@ -117,4 +117,8 @@ class Report {
     bool operator==(const Report&) const = default;
 };
 
+// The program's own pictures (the form's cover) that templates name as
+// ":/kastrel/reports/..."; registered once, before any template is read.
+void ensureReportResources();
+
 }  // namespace kastrel

@@ -402,6 +402,7 @@ QByteArray writeReportXml(const Report& r) {
 
 bool readReportXml(const QByteArray& xml, const QString& sourceName, Report& report,
                    QString& error) {
+    ensureReportResources();
     return Reader(xml, sourceName).read(report, error);
 }
 

@@ -110,6 +110,12 @@ class TstAdminCedulas : public QObject {
         const QString t = text(pdf);
         for (const QString& p : present) QVERIFY2(t.contains(p), qPrintable(p));
         for (const QString& a : absent) QVERIFY2(!t.contains(a), qPrintable(a));
+        // Every cover carries its two pictures: the emblem and the logo.
+        const QStringList images =
+            run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                .out.split(QLatin1Char('\n'))
+                .filter(QRegularExpression(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+image\\b")));
+        QVERIFY2(images.size() >= 2, qPrintable(QString::number(images.size())));
     }
 
     // Templates from another folder; a folder without them is refused.
