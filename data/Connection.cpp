@@ -11,6 +11,13 @@
 
 namespace kastrel {
 
+namespace {
+// One thread uses a connection, so SQLite's locking of it (NOMUTEX below)
+// and of its memory counters is pure cost: a fifth of a search's time. The
+// setting must come before SQLite's first use, hence at load time.
+const bool memoryCountersOff = (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0), true);
+}  // namespace
+
 QString describeSqliteError(sqlite3* db, int code) {
     const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     const int primary = code & 0xff;
@@ -48,7 +55,8 @@ void Connection::Open(const QString& path) {
         throw DatabaseError(
             QStringLiteral("No existe el archivo de la base de datos: %1").arg(path));
     sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = describeSqliteError(handle, rc);
         sqlite3_close(handle);
