@@ -3,38 +3,22 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "AdminTool.h"
 #include "CandidatosTest.h"
 #include "KastrelTestDb.h"
 #include "XlsxReadBack.h"
 
-namespace {
-
-struct Run {
-    int code = -1;
-    QString err, out;
-};
-
-}  // namespace
+using admintool::Run;
 
 class TstAdminCandidatos : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     QString db;
 
-    static QString admin() {
-        return QCoreApplication::applicationDirPath() +
-               QStringLiteral("/../../../bin/kastrel-admin");
-    }
+    static QString admin() { return admintool::path(); }
 
     Run run(const QStringList& args) {
-        QProcess p;
-        p.start(admin(), QStringList{QStringLiteral("candidatos")} + args);
-        Run r;
-        if (!p.waitForFinished(60000)) return r;
-        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        return r;
+        return admintool::run(admin(), QStringList{QStringLiteral("candidatos")} + args);
     }
 
     // Column A from row 2 on.
@@ -130,14 +114,7 @@ class TstAdminCandidatos : public QObject {
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(4096, 'x'));
         junk.close();
-        for (QString& a : args) {
-            if (a == QLatin1String("@db"))
-                a = db;
-            else if (a.startsWith(u'@'))
-                a = dir.filePath(a.mid(1));
-            else if (a.endsWith(QLatin1String(".xlsx")))
-                a = dir.filePath(a);
-        }
+        admintool::placeArguments(args, db, QDir(dir.path()), QStringLiteral(".xlsx"));
         const Run r = run(args);
         QCOMPARE(r.code, code);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));

@@ -3,38 +3,19 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "AdminTool.h"
 #include "CandidatosTest.h"
 #include "KastrelTestDb.h"
 
-namespace {
-
-struct Run {
-    int code = -1;
-    QString err, out;
-};
-
-Run run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(120000)) return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    return r;
-}
-
-}  // namespace
+using admintool::Run;
+using admintool::run;
 
 class TstAdminCedulas : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     QString db;
 
-    static QString admin() {
-        return QCoreApplication::applicationDirPath() +
-               QStringLiteral("/../../../bin/kastrel-admin");
-    }
+    static QString admin() { return admintool::path(); }
 
     Run cedulas(const QStringList& args) {
         return run(admin(), QStringList{QStringLiteral("cedulas")} + args);
@@ -180,14 +161,7 @@ class TstAdminCedulas : public QObject {
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, message);
-        for (QString& a : args) {
-            if (a == QLatin1String("@db"))
-                a = db;
-            else if (a.startsWith(u'@'))
-                a = dir.filePath(a.mid(1));
-            else if (a.endsWith(QLatin1String(".pdf")))
-                a = dir.filePath(a);
-        }
+        admintool::placeArguments(args, db, QDir(dir.path()), QStringLiteral(".pdf"));
         const Run r = cedulas(args);
         QCOMPARE(r.code, code);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));

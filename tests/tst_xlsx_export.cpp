@@ -1,10 +1,14 @@
 // The spreadsheet export, read back from the real .xlsx (a zip of XML parts).
 
-#include <QXmlStreamReader>
 #include <QtTest>
 
 #include "Candidatos.h"
 #include "XlsxExport.h"
+#include "XlsxReadBack.h"
+
+using xlsxread::Cell;
+using xlsxread::sheetRows;
+using xlsxread::zipMember;
 
 namespace {
 
@@ -24,35 +28,6 @@ struct TableSource : kastrel::SheetSource {
         return rows.at(r).at(c);
     }
 };
-
-struct Cell {
-    QString ref, type, text;
-};
-
-QByteArray zipMember(const QString &file, const QString &member) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
-    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) return {};
-    return unzip.readAllStandardOutput();
-}
-
-// Every row of the first sheet, each a list of its written cells.
-QList<QList<Cell>> sheetRows(const QString &file) {
-    QList<QList<Cell>> rows;
-    QXmlStreamReader xml(zipMember(file, QStringLiteral("xl/worksheets/sheet1.xml")));
-    Cell cell;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"row") rows.append(QList<Cell>());
-        if (xml.isStartElement() && xml.name() == u"c")
-            cell = Cell{xml.attributes().value(QStringLiteral("r")).toString(),
-                        xml.attributes().value(QStringLiteral("t")).toString(), QString()};
-        if (xml.isStartElement() && (xml.name() == u"v" || xml.name() == u"t"))
-            cell.text = xml.readElementText();
-        if (xml.isEndElement() && xml.name() == u"c") rows.last().append(cell);
-    }
-    return rows;
-}
 
 TableSource candidates() {
     TableSource s;

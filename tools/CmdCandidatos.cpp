@@ -30,18 +30,12 @@ int cmdCandidatos(const QStringList& args) {
         return 2;
     }
     Connection conn;
-    if (const QString fallo = abrirBaseCandidatos(o.db, conn); !fallo.isEmpty()) {
+    Query consulta(&conn);
+    if (const QString fallo = prepararCandidatos(o, conn, consulta); !fallo.isEmpty()) {
         errorLine(fallo);
         return 2;
     }
-    const std::optional<QString> sentencia = sentenciaDeOpciones(o);
-    if (!sentencia) {
-        errorLine(QString::fromUtf8(kDebeElegirDireccion));
-        return 2;
-    }
     try {
-        Query consulta(&conn);
-        consulta.setSQL(*sentencia);
         consulta.Open();
         const DataSetSheet hoja(consulta, columnasCandidatos());
         exportXlsx(xlsx, hoja);

@@ -163,18 +163,12 @@ int cmdCedulas(const QStringList& args) {
         return 2;
     }
     Connection conn;
-    if (const QString fallo = abrirBaseCandidatos(o.lista.db, conn); !fallo.isEmpty()) {
+    Query consulta(&conn);
+    if (const QString fallo = prepararCandidatos(o.lista, conn, consulta); !fallo.isEmpty()) {
         errorLine(fallo);
         return 2;
     }
-    const std::optional<QString> sentencia = sentenciaDeOpciones(o.lista);
-    if (!sentencia) {
-        errorLine(QString::fromUtf8(kDebeElegirDireccion));
-        return 2;
-    }
     try {
-        Query consulta(&conn);
-        consulta.setSQL(*sentencia);
         consulta.Open();
         const DataSetReport datos(consulta);
         return escribir(reporte, &datos, o.pdf, datos.recordCount());

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "Connection.h"
+#include "DataSet.h"
 #include "DatabaseError.h"
 
 using namespace kastrel;
@@ -60,23 +61,20 @@ QString leerOpcionesCandidatos(QStringList args, OpcionesCandidatos& o,
     return QString();
 }
 
-QString abrirBaseCandidatos(const QString& db, Connection& conn) {
+QString prepararCandidatos(const OpcionesCandidatos& o, Connection& conn, Query& consulta) {
     try {
-        if (!QFileInfo(db).isFile())
-            throw DatabaseError(QStringLiteral("No existe la base de datos: %1").arg(db));
-        conn.Open(db);
+        if (!QFileInfo(o.db).isFile())
+            throw DatabaseError(QStringLiteral("No existe la base de datos: %1").arg(o.db));
+        conn.Open(o.db);
     } catch (const DatabaseError& e) {
         return e.message();
     }
-    return QString();
-}
-
-std::optional<QString> sentenciaDeOpciones(const OpcionesCandidatos& o) {
     QString sentencia = sentenciaInicialCandidatos();
     if (o.conFiltros) {
         const std::optional<QString> busqueda = sentenciaBusquedaCandidatos(o.filtro);
-        if (!busqueda) return std::nullopt;
+        if (!busqueda) return QString::fromUtf8(kDebeElegirDireccion);
         sentencia = *busqueda;
     }
-    return o.elegidos ? sentenciaSoloElegidos(sentencia) : sentencia;
+    consulta.setSQL(o.elegidos ? sentenciaSoloElegidos(sentencia) : sentencia);
+    return QString();
 }

@@ -11,7 +11,8 @@
 
 namespace kastrel {
 class Connection;
-}
+class Query;
+}  // namespace kastrel
 
 struct OpcionesCandidatos {
     QString db;
@@ -35,9 +36,8 @@ using OpcionPropia = std::function<bool(const QString& opcion, QStringList& args
 QString leerOpcionesCandidatos(QStringList args, OpcionesCandidatos& o,
                                const OpcionPropia& propia = {});
 
-// Opens the database named by --db; the message on failure.
-QString abrirBaseCandidatos(const QString& db, kastrel::Connection& conn);
-
-// The statement the options ask for, as the issue screen would build it;
-// empty when --direccion names no usable area.
-std::optional<QString> sentenciaDeOpciones(const OpcionesCandidatos& o);
+// Opens the database named by --db on conn and gives consulta the statement
+// the options ask for, as the issue screen would build it (the caller opens
+// it). The message for the user on failure, else empty.
+QString prepararCandidatos(const OpcionesCandidatos& o, kastrel::Connection& conn,
+                           kastrel::Query& consulta);

@@ -1,0 +1,51 @@
+#pragma once
+
+// kastrel-admin run as a user runs it, for the tests of its commands.
+// Header-only.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStringList>
+
+namespace admintool {
+
+struct Run {
+    int code = -1;
+    QString err, out;
+};
+
+// Any program, with its exit code and both outputs; -1 when it crashed or
+// did not end within two minutes.
+inline Run run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    Run r;
+    if (!p.waitForFinished(120000)) return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    return r;
+}
+
+// The built tool, beside the program in bin/.
+inline QString path() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../../../bin/kastrel-admin");
+}
+
+// Bad-input tables write "@db" for the test database, "@name" for a file in
+// the test folder, and a bare output name (ending in outputSuffix) that also
+// belongs in the test folder.
+inline void placeArguments(QStringList& args, const QString& db, const QDir& folder,
+                           const QString& outputSuffix) {
+    for (QString& a : args) {
+        if (a == QLatin1String("@db"))
+            a = db;
+        else if (a.startsWith(u'@'))
+            a = folder.filePath(a.mid(1));
+        else if (a.endsWith(outputSuffix))
+            a = folder.filePath(a);
+    }
+}
+
+}  // namespace admintool
