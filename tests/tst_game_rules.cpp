@@ -42,7 +42,7 @@ class TestGameRules : public QObject {
     void fitTest();
     void wallsStopSideMoves();
     void barTurns();
-    void enteringPieceStaysHiddenAtFirst();
+    void enteringPieceStartsAtTheAnchor();
     void removingRows_data();
     void removingRows();
     void levelRisesOncePerClearance();
@@ -158,7 +158,7 @@ void TestGameRules::barTurns() {
     QCOMPARE(r.fPosCol, 6);
 }
 
-void TestGameRules::enteringPieceStaysHiddenAtFirst() {
+void TestGameRules::enteringPieceStartsAtTheAnchor() {
     TGameRules r;
     r.Inicializar();
     r.SortearPiezas();
@@ -167,11 +167,15 @@ void TestGameRules::enteringPieceStaysHiddenAtFirst() {
     QVERIFY(r.fCurPiece.key3 >= 1 && r.fCurPiece.key3 <= 10);
     r.MoverPieza(TMovimiento::Abajo);
     QCOMPARE(r.fPosRow, -3);
-    for (int row = 0; row < FilasVisibles; ++row) QVERIFY(FilaVacia(r.fBoard, row));
-    int escritas = 0;
-    for (int row = -4; row < 0; ++row)
-        for (int c = 0; c < Columnas; ++c) escritas += r.fBoard(row, c) != 0;
-    QVERIFY(escritas > 0);
+    // The shape is drawn at random: the board must hold exactly its cells at the
+    // new anchor, so only a shape four rows tall reaches the top visible row.
+    const TShape forma = r.FormaActual();
+    for (int row = -FilasOcultas; row < FilasVisibles; ++row)
+        for (int c = 0; c < Columnas; ++c) {
+            const int i = row + 3, j = c - 5;
+            const bool pieza = i >= 0 && i < 4 && j >= 0 && j < 4 && forma[i][j];
+            QCOMPARE(r.fBoard(row, c), pieza ? r.fCurPiece.key3 : 0);
+        }
 }
 
 void TestGameRules::removingRows_data() {
