@@ -4,7 +4,6 @@
 #include <QtTest>
 
 #include "AdminTool.h"
-#include "CandidatosTest.h"
 #include "KastrelTestDb.h"
 
 using admintool::Run;
@@ -35,7 +34,7 @@ class TstAdminCedulas : public QObject {
         QVERIFY2(QFileInfo(admin()).isExecutable(), qPrintable(admin()));
         db = dir.filePath(QStringLiteral("Kastrelia.db"));
         testdb::create(db,
-                       candidatos::fixture() +
+                       testdb::fixture(QStringLiteral("candidatos.sql")) +
                            QStringLiteral(";UPDATE Empleados SET Elegido = 1 WHERE ide IN (4, 6)"));
     }
 

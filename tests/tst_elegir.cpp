@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "CandidatosTest.h"
+#include "Modales.h"
 #include "DataGrid.h"
 #include "KastrelTestDb.h"
 #include "Messages.h"
@@ -19,7 +19,7 @@
 #include "Upass.h"
 
 using namespace kastrel;
-using candidatos::ides;
+using testdb::ides;
 
 class TstElegir : public QObject {
     Q_OBJECT
@@ -35,7 +35,7 @@ class TstElegir : public QObject {
     // Opens the selection screen from the issue screen, runs `steps` on it,
     // then presses `last` ("Filtrar" or "Salir").
     void select(const std::function<void()>& steps, QPushButton* TFElegir::*last) {
-        QVERIFY(candidatos::answeringModal(
+        QVERIFY(modales::respondiendo(
             [] { QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton); },
             [&](QWidget* w) {
                 if (w == FElegir) steps();
@@ -62,7 +62,7 @@ class TstElegir : public QObject {
   private slots:
     void initTestCase() {
         setFailureReporter([this](const QString& t) { failures << t; });
-        testdb::create(testdb::besideExecutable(), candidatos::fixture());
+        testdb::create(testdb::besideExecutable(), testdb::fixture(QStringLiteral("candidatos.sql")));
         dm = new Tdm;
         PasswordDlg = new TPasswordDlg;
         QVERIFY(dm->Conector.Connected());

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "CandidatosTest.h"
+#include "Modales.h"
 #include "Emision.h"
 #include "KastrelTestDb.h"
 #include "Messages.h"
@@ -47,7 +47,7 @@ class TstEmitir : public QObject {
         const QString pdf = dir.filePath(QStringLiteral("vista.pdf"));
         QFile::remove(pdf);
         const bool opened =
-            candidatos::answeringModal([button] { QTest::mouseClick(button, Qt::LeftButton); },
+            modales::respondiendo([button] { QTest::mouseClick(button, Qt::LeftButton); },
                                        [&](QWidget* w) {
                                            if (auto* box = qobject_cast<QMessageBox*>(w))
                                                s.box = box->text();
@@ -85,7 +85,7 @@ class TstEmitir : public QObject {
         QVERIFY(dir.isValid());
         setFailureReporter([this](const QString& t) { failures << t; });
         setTemplateFolder(kTemplates);
-        testdb::create(testdb::besideExecutable(), candidatos::fixture());
+        testdb::create(testdb::besideExecutable(), testdb::fixture(QStringLiteral("candidatos.sql")));
         dm = new Tdm;
         PasswordDlg = new TPasswordDlg;
         QVERIFY(dm->Conector.Connected());

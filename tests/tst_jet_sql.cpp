@@ -8,18 +8,15 @@
 #include "DatabaseError.h"
 #include "JetSql.h"
 #include "SqliteFunctions.h"
-#include "TestDatabase.h"
+#include "KastrelTestDb.h"
 
 using kastrel::DatabaseError;
 using kastrel::renderJetToSqlite;
-using kastrel::test::TestDatabase;
+using testdb::TempDatabase;
 
 namespace {
 
-const QString kSchema = QStringLiteral(KASTREL_TEST_FIXTURES "/../../data/schema.sql");
-
-const QString kFixture =
-    TestDatabase::readText(QStringLiteral(KASTREL_TEST_FIXTURES "/jet_sql.sql"));
+const QString kFixture = testdb::fixture(QStringLiteral("jet_sql.sql"));
 
 const QString kLog = QStringLiteral(
     " SELECT Historial.fecha, Historial.Accion, Usuarios.Usuario FROM Historial LEFT JOIN "
@@ -108,7 +105,7 @@ class TstJetSql : public QObject {
 
   private slots:
     void initTestCase() {
-        database = std::make_unique<TestDatabase>(kSchema, kFixture);
+        database = std::make_unique<TempDatabase>(kFixture);
         connection = std::make_unique<Connection>(database->path());
     }
     void cleanupTestCase() { connection.reset(); }
@@ -124,7 +121,7 @@ class TstJetSql : public QObject {
     void everyCutStatementIsReadOrRefused();
 
   private:
-    std::unique_ptr<TestDatabase> database;
+    std::unique_ptr<TempDatabase> database;
     std::unique_ptr<Connection> connection;
 };
 
@@ -283,7 +280,7 @@ void TstJetSql::renderedText() {
 }
 
 void TstJetSql::resetClearsEveryMark() {
-    TestDatabase db(kSchema, kFixture);
+    TempDatabase db(kFixture);
     Connection c(db.path());
     run(c.db, "update Empleados set Elegido = 0");
     QCOMPARE(run(c.db, "SELECT Count(*) AS n FROM Empleados WHERE (Empleados.Elegido)").rows,
@@ -293,8 +290,8 @@ void TstJetSql::resetClearsEveryMark() {
 }
 
 void TstJetSql::spanishOrderAndEquality() {
-    TestDatabase db(
-        kSchema, QStringLiteral("INSERT INTO CatAreas (Area) VALUES ('OSO'), ('ÑANDÚ'), ('nube'),"
+    TempDatabase db(
+        QStringLiteral("INSERT INTO CatAreas (Area) VALUES ('OSO'), ('ÑANDÚ'), ('nube'),"
                                 " ('ZORRO'), ('ARBOLEDA'), ('ÁRBOL'), ('NÚÑEZ'), ('ARBOL'),"
                                 " ('LUZ'), ('LLAVE'), ('ÜBER'), ('UVA'), ('9 DE MAYO');"));
     Connection c(db.path());

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "CandidatosTest.h"
+#include "Modales.h"
 #include "DataControls.h"
 #include "KastrelTestDb.h"
 #include "Messages.h"
@@ -22,7 +22,7 @@
 #include "XlsxReadBack.h"
 
 using namespace kastrel;
-using candidatos::ides;
+using testdb::ides;
 
 class TstReportes : public QObject {
     Q_OBJECT
@@ -72,7 +72,7 @@ class TstReportes : public QObject {
     void initTestCase() {
         QVERIFY(dir.isValid());
         setFailureReporter([this](const QString& t) { failures << t; });
-        testdb::create(testdb::besideExecutable(), candidatos::fixture());
+        testdb::create(testdb::besideExecutable(), testdb::fixture(QStringLiteral("candidatos.sql")));
         dm = new Tdm;
         PasswordDlg = new TPasswordDlg;
         QVERIFY(dm->Conector.Connected());
@@ -187,7 +187,7 @@ class TstReportes : public QObject {
         Form1->CBDireccion->setChecked(true);
         QString shown;
         QVERIFY(
-            candidatos::answeringModal([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); },
+            modales::respondiendo([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); },
                                        [&](QWidget* w) {
                                            auto* box = qobject_cast<QMessageBox*>(w);
                                            if (box) shown = box->text();
@@ -279,7 +279,7 @@ class TstReportes : public QObject {
         const QString target = dir.filePath(QStringLiteral("candidatos"));
         QStringList filters;
         auto save = [&](const QString& name, QString* offered = nullptr) {
-            return candidatos::answeringModal(
+            return modales::respondiendo(
                 [] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
                 [&](QWidget* w) {
                     auto* d = qobject_cast<QFileDialog*>(w);
@@ -323,7 +323,7 @@ class TstReportes : public QObject {
             if (auto* box = qobject_cast<QMessageBox*>(w)) shown = box->text();
             w->close();
         };
-        QVERIFY(candidatos::answeringModal(
+        QVERIFY(modales::respondiendo(
             [] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); }, tellBox));
         QVERIFY2(shown.startsWith(QStringLiteral("No hay lista")), qPrintable(shown));
 
@@ -331,7 +331,7 @@ class TstReportes : public QObject {
         search(false, false, true, QString());
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("carpeta.xlsx")));
         shown.clear();
-        QVERIFY(candidatos::answeringModal(
+        QVERIFY(modales::respondiendo(
             [] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
             [&](QWidget* w) {
                 auto* d = qobject_cast<QFileDialog*>(w);

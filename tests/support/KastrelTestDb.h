@@ -3,29 +3,60 @@
 // Real database files for tests: made from the program's own schema in a
 // temporary folder, or beside the test executable where the program looks.
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <stdexcept>
 
 #include "Connection.h"
+#include "DataSet.h"
+#include "DatabaseError.h"
 #include "Schema.h"
 
 namespace testdb {
 
-// Creates path from the schema and runs fixture (statements in SQLite's own
-// dialect) on it.
+// Creates path from the program's schema and runs fixture (a script in SQLite's
+// own dialect, run whole so a ';' inside a literal is only text) on it.
 inline void create(const QString& path, const QString& fixture = QString()) {
     QFile::remove(path);
     kastrel::createDatabase(path);
-    if (!fixture.isEmpty()) {
-        kastrel::Connection c;
-        c.Open(path);
-        for (const QString& st : fixture.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            if (!st.trimmed().isEmpty()) c.execNative(st);
+    if (fixture.isEmpty()) return;
+    kastrel::Connection c;
+    c.Open(path);
+    char* error = nullptr;
+    if (sqlite3_exec(c.handle(), fixture.toUtf8().constData(), nullptr, nullptr, &error) !=
+        SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        sqlite3_free(error);
+        throw kastrel::DatabaseError(QStringLiteral("fixture: ") + message);
     }
 }
+
+// A fixture script from tests/fixtures.
+inline QString fixture(const QString& name) {
+    QFile f(QDir(QStringLiteral(KASTREL_TEST_FIXTURES)).filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read fixture " + name.toStdString());
+    return QString::fromUtf8(f.readAll());
+}
+
+// A database in a temporary folder of its own, removed with the object.
+class TempDatabase {
+  public:
+    explicit TempDatabase(const QString& script = QString()) {
+        if (!dir.isValid()) throw std::runtime_error("no temporary folder");
+        create(path(), script);
+    }
+    QString path() const { return dir.filePath(QStringLiteral("Kastrelia.db")); }
+
+  private:
+    QTemporaryDir dir;
+};
 
 // The file the program opens: Kastrelia.db beside the executable. Each test
 // program has a folder of its own.
@@ -51,6 +82,14 @@ inline QString smallRegister() {
         "('ÑEMESIO', 'ÑÚÑEZ', NULL, 3, 3, 0, 0),"
         "('PEDRO', 'OCHOA', 'GARCÍA', 99, 1, 0, 0),"
         "('LAURA', 'ÁLVAREZ', 'ZAPATA', 2, 99, 1, 1)");
+}
+
+// The ide of every row, in the dataset's order.
+inline QList<int> ides(const kastrel::DataSet& ds) {
+    QList<int> out;
+    const int f = ds.FindFieldIndex(QStringLiteral("ide"));
+    for (int r = 0; ds.Active() && r < ds.RecordCount(); ++r) out << ds.value(r, f).toInt();
+    return out;
 }
 
 }  // namespace testdb

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QtTest>
 #include <functional>
 
 namespace modales {
@@ -44,6 +45,27 @@ inline int ejecutar(QDialog* dlg, const std::function<void()>& dentro) {
         if (d && d->isVisible()) d->done(-1);
     });
     return dlg->exec();
+}
+
+// Runs `action`, which opens a modal window, and hands that window to
+// `answer` once it is shown. True when a modal window came and was answered.
+inline bool respondiendo(const std::function<void()>& action,
+                           const std::function<void(QWidget*)>& answer) {
+    bool answered = false;
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || answered) return;
+        answered = true;
+        poll->stop();
+        answer(w);
+    });
+    poll->start();
+    action();
+    (void)QTest::qWaitFor([&] { return answered; }, 3000);
+    delete poll;
+    return answered;
 }
 
 }  // namespace modales
