@@ -34,5 +34,10 @@ void aplicarTemaSky(QApplication& app) {
         "QHeaderView::section { background: #D4E6F8; border: 1px solid #A9C6E8; padding: 2px; }"
         "QLineEdit, QComboBox, QTextEdit, QDateEdit { border: 1px solid #8EB2DD;"
         " border-radius: 2px; padding: 1px 3px; background: white; }"
+        // A styled combo draws its list's current row without the palette's
+        // highlight, which left that row white on white.
+        "QComboBox QAbstractItemView { background: white; selection-background-color: #3A7BD5;"
+        " selection-color: white; }"
+        "QComboBox::item:selected { background: #3A7BD5; color: white; }"
         "QLineEdit:disabled, QLineEdit:read-only { background: #F2F5F9; }"));
 }

@@ -1,4 +1,5 @@
 // Opening the database beside the program, and the login.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include "DataControls.h"
 #include "KastrelTestDb.h"
 #include "Messages.h"
+#include "Theme.h"
 #include "UPrincipal.h"
 #include "Uconexion.h"
 #include "Udm.h"
@@ -57,6 +59,7 @@ class TstLogin : public QObject {
             testdb::besideExecutable(),
             testdb::smallRegister() + QStringLiteral(";INSERT INTO Usuarios (Usuario, pass) VALUES "
                                                      "('admin', 'otra'), ('', 'vacio')"));
+        aplicarTemaSky(*qApp);  // the program's own look, as at start-up
         dm = new Tdm;
         PasswordDlg = new TPasswordDlg;
         FPrincipal = new TFPrincipal;
@@ -149,6 +152,30 @@ class TstLogin : public QObject {
         QVERIFY(FPrincipal->isVisible());
         QCOMPARE(dm->usuarioActual(), 3);
         QVERIFY(failures.isEmpty());
+    }
+
+    // The open list marks its current row with the highlight and its text
+    // stays readable on it (the styled combo once drew it white on white).
+    void openListShowsItsCurrentRow() {
+        auto* combo = PasswordDlg->DBLookupComboBox1;
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        view->setCurrentIndex(view->model()->index(1, combo->modelColumn()));
+        const QImage row =
+            view->viewport()->grab(view->visualRect(view->currentIndex())).toImage();
+        combo->hidePopup();
+        QHash<QRgb, int> count;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = 0; x < row.width(); ++x) ++count[row.pixel(x, y)];
+        QRgb background = 0;
+        for (auto it = count.cbegin(); it != count.cend(); ++it)
+            if (it.value() > count.value(background)) background = it.key();
+        QCOMPARE(QColor(background), qApp->palette().color(QPalette::Highlight));
+        int text = 0;
+        for (auto it = count.cbegin(); it != count.cend(); ++it)
+            if (qGray(it.key()) > qGray(background) + 80) text += it.value();
+        QVERIFY2(text > 20, "no readable text on the current row");
     }
 
     void cleanupTestCase() {
