@@ -32,10 +32,7 @@ class TstAdminCandidatos : public QObject {
     void initTestCase() {
         QVERIFY(dir.isValid());
         QVERIFY2(QFileInfo(admin()).isExecutable(), qPrintable(admin()));
-        db = dir.filePath(QStringLiteral("Kastrelia.db"));
-        testdb::create(db,
-                       testdb::fixture(QStringLiteral("candidatos.sql")) +
-                           QStringLiteral(";UPDATE Empleados SET Elegido = 1 WHERE ide IN (4, 6)"));
+        db = admintool::candidateDatabase(QDir(dir.path()));
     }
 
     void listsByEveryFilter_data() {

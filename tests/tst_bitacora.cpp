@@ -10,6 +10,7 @@
 #include "UBitacora.h"
 #include "Udm.h"
 #include "Upass.h"
+#include "Ventanas.h"
 
 using namespace kastrel;
 
@@ -53,18 +54,13 @@ class TestBitacora : public QObject {
 
 void TestBitacora::initTestCase() {
     testdb::create(testdb::besideExecutable(), registro());
-    dm = new Tdm;
-    PasswordDlg = new TPasswordDlg;
-    QVERIFY(dm->Conector.Connected());
-    FBitacora = new TFBitacora;
+    QVERIFY(crearVentanas());
     setFailureReporter([](const QString& t) { QFAIL(qPrintable(t)); });
 }
 
 void TestBitacora::cleanupTestCase() {
     setFailureReporter({});
-    delete FBitacora;
-    delete PasswordDlg;
-    delete dm;
+    destruirVentanas();
 }
 
 void TestBitacora::alAbrir() {

@@ -11,6 +11,7 @@
 #include "UBuscar.h"
 #include "Udm.h"
 #include "Upass.h"
+#include "Ventanas.h"
 
 using namespace kastrel;
 
@@ -62,19 +63,14 @@ class TestBuscar : public QObject {
 
 void TestBuscar::initTestCase() {
     testdb::create(testdb::besideExecutable(), registro());
-    dm = new Tdm;
-    PasswordDlg = new TPasswordDlg;
-    QVERIFY(dm->Conector.Connected());
-    FBuscar = new TFBuscar;
+    QVERIFY(crearVentanas());
     QVERIFY(!FBuscar->QBuscar.Active());
     setFailureReporter([](const QString& t) { QFAIL(qPrintable(t)); });
 }
 
 void TestBuscar::cleanupTestCase() {
     setFailureReporter({});
-    delete FBuscar;
-    delete PasswordDlg;
-    delete dm;
+    destruirVentanas();
 }
 
 void TestBuscar::sentencia() {

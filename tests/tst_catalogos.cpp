@@ -14,6 +14,7 @@
 #include "UCatalogos.h"
 #include "Udm.h"
 #include "Upass.h"
+#include "Ventanas.h"
 
 using namespace kastrel;
 
@@ -60,19 +61,14 @@ class TestCatalogos : public QObject {
 
 void TestCatalogos::initTestCase() {
     testdb::create(testdb::besideExecutable(), testdb::smallRegister());
-    dm = new Tdm;
-    PasswordDlg = new TPasswordDlg;
-    QVERIFY(dm->Conector.Connected());
-    FCatalogos = new TFCatalogos;
+    QVERIFY(crearVentanas());
     QVERIFY(!FCatalogos->Tcomodin.Active());
     setFailureReporter([](const QString& t) { QFAIL(qPrintable(t)); });
 }
 
 void TestCatalogos::cleanupTestCase() {
     setFailureReporter({});
-    delete FCatalogos;
-    delete PasswordDlg;
-    delete dm;
+    destruirVentanas();
 }
 
 void TestCatalogos::modos_data() {

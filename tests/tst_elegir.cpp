@@ -17,6 +17,7 @@
 #include "UReportes.h"
 #include "Udm.h"
 #include "Upass.h"
+#include "Ventanas.h"
 
 using namespace kastrel;
 using testdb::ides;
@@ -63,12 +64,7 @@ class TstElegir : public QObject {
     void initTestCase() {
         setFailureReporter([this](const QString& t) { failures << t; });
         testdb::create(testdb::besideExecutable(), testdb::fixture(QStringLiteral("candidatos.sql")));
-        dm = new Tdm;
-        PasswordDlg = new TPasswordDlg;
-        QVERIFY(dm->Conector.Connected());
-        FPrincipal = new TFPrincipal;
-        Form1 = new TForm1;
-        FElegir = new TFElegir;
+        QVERIFY(crearVentanas());
         Form1->show();
     }
 
@@ -207,11 +203,7 @@ class TstElegir : public QObject {
 
     void cleanupTestCase() {
         Form1->hide();
-        delete FElegir;
-        delete Form1;
-        delete FPrincipal;
-        delete PasswordDlg;
-        delete dm;
+        destruirVentanas();
     }
 };
 

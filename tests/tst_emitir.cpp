@@ -17,6 +17,7 @@
 #include "UReportes.h"
 #include "Udm.h"
 #include "Upass.h"
+#include "Ventanas.h"
 
 using namespace kastrel;
 
@@ -86,11 +87,7 @@ class TstEmitir : public QObject {
         setFailureReporter([this](const QString& t) { failures << t; });
         setTemplateFolder(kTemplates);
         testdb::create(testdb::besideExecutable(), testdb::fixture(QStringLiteral("candidatos.sql")));
-        dm = new Tdm;
-        PasswordDlg = new TPasswordDlg;
-        QVERIFY(dm->Conector.Connected());
-        FPrincipal = new TFPrincipal;
-        Form1 = new TForm1;
+        QVERIFY(crearVentanas());
     }
 
     void init() {
@@ -257,10 +254,7 @@ class TstEmitir : public QObject {
     }
 
     void cleanupTestCase() {
-        delete Form1;
-        delete FPrincipal;
-        delete PasswordDlg;
-        delete dm;
+        destruirVentanas();
     }
 };
 

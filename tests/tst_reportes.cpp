@@ -19,6 +19,7 @@
 #include "UReportes.h"
 #include "Udm.h"
 #include "Upass.h"
+#include "Ventanas.h"
 #include "XlsxReadBack.h"
 
 using namespace kastrel;
@@ -73,12 +74,7 @@ class TstReportes : public QObject {
         QVERIFY(dir.isValid());
         setFailureReporter([this](const QString& t) { failures << t; });
         testdb::create(testdb::besideExecutable(), testdb::fixture(QStringLiteral("candidatos.sql")));
-        dm = new Tdm;
-        PasswordDlg = new TPasswordDlg;
-        QVERIFY(dm->Conector.Connected());
-        FPrincipal = new TFPrincipal;
-        Form1 = new TForm1;
-        FElegir = new TFElegir;
+        QVERIFY(crearVentanas());
         if (!FPrincipal->TEmpleados.Active()) FPrincipal->TEmpleados.Open();
     }
 
@@ -351,11 +347,7 @@ class TstReportes : public QObject {
     }
 
     void cleanupTestCase() {
-        delete FElegir;
-        delete Form1;
-        delete FPrincipal;
-        delete PasswordDlg;
-        delete dm;
+        destruirVentanas();
     }
 };
 

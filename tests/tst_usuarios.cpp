@@ -14,6 +14,7 @@
 #include "UBitacora.h"
 #include "Udm.h"
 #include "Upass.h"
+#include "Ventanas.h"
 #include "Uusuarios.h"
 
 using namespace kastrel;
@@ -63,21 +64,14 @@ class TestUsuarios : public QObject {
 
 void TestUsuarios::initTestCase() {
     testdb::create(testdb::besideExecutable(), testdb::smallRegister());
-    dm = new Tdm;
-    PasswordDlg = new TPasswordDlg;
-    QVERIFY(dm->Conector.Connected());
-    FUsuarios = new TFUsuarios;
-    FBitacora = new TFBitacora;
+    QVERIFY(crearVentanas());
     setFailureReporter([](const QString& t) { QFAIL(qPrintable(t)); });
     FUsuarios->show();
 }
 
 void TestUsuarios::cleanupTestCase() {
     setFailureReporter({});
-    delete FBitacora;
-    delete FUsuarios;
-    delete PasswordDlg;
-    delete dm;
+    destruirVentanas();
 }
 
 void TestUsuarios::alAbrir() {

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "KastrelTestDb.h"
+
 namespace admintool {
 
 struct Run {
@@ -31,6 +33,15 @@ inline Run run(const QString& program, const QStringList& args) {
 // The built tool, beside the program in bin/.
 inline QString path() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../../../bin/kastrel-admin");
+}
+
+// The candidate fixture as Kastrelia.db in folder, employees 4 and 6 marked;
+// gives its path.
+inline QString candidateDatabase(const QDir& folder) {
+    const QString db = folder.filePath(QStringLiteral("Kastrelia.db"));
+    testdb::create(db, testdb::fixture(QStringLiteral("candidatos.sql")) +
+                           QStringLiteral(";UPDATE Empleados SET Elegido = 1 WHERE ide IN (4, 6)"));
+    return db;
 }
 
 // Bad-input tables write "@db" for the test database, "@name" for a file in
