@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QStyle>
+
+#include "Messages.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,3 +25,11 @@ QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label);
 // Push button with a standard picture; never the default unless made so.
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
                    QStyle::StandardPixmap picture);
+
+// Runs a screen's handler on each click; what it throws is reported, never lost.
+template <class Screen>
+void alPulsar(QAbstractButton* button, Screen* screen, void (Screen::*handler)()) {
+    QObject::connect(button, &QAbstractButton::clicked, screen, [screen, handler] {
+        kastrel::guarded([&] { (screen->*handler)(); });
+    });
+}

@@ -90,8 +90,8 @@ TFBitacora::TFBitacora(QWidget* parent) : QDialog(parent), QHistorial(&dm->Conec
     QWidget* orden[] = {DBRichEdit1, DateTimePicker1, BitBtn2, BitBtn1, JvDBUltimGrid1};
     for (size_t i = 0; i + 1 < std::size(orden); ++i) setTabOrder(orden[i], orden[i + 1]);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn2Click(); }); });
+    alPulsar(BitBtn1, this, &TFBitacora::BitBtn1Click);
+    alPulsar(BitBtn2, this, &TFBitacora::BitBtn2Click);
 }
 
 void TFBitacora::BitBtn1Click() {

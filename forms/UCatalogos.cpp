@@ -75,7 +75,7 @@ TFCatalogos::TFCatalogos(QWidget* parent)
 
     Panel1->setClickHandler([this](QToolButton* b) { btnPrimeroClick(b); });
     DSComodin.OnStateChange = [this] { DSComodinStateChange(); };
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
+    alPulsar(BitBtn1, this, &TFCatalogos::BitBtn1Click);
 }
 
 void TFCatalogos::relabel(QLabel* label, const QString& caption) {

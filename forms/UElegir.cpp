@@ -10,6 +10,7 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "Messages.h"
+#include "PantallaComun.h"
 #include "UReportes.h"
 #include "Udm.h"
 
@@ -86,10 +87,10 @@ TFElegir::TFElegir(QWidget* parent) : QDialog(parent), QElegir(&dm->Conector) {
     setTabOrder(BitBtn3, JvDBUltimGrid1);
 
     connect(Edit1, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn3Click(); }); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn4Click(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn2Click(); }); });
+    alPulsar(BitBtn3, this, &TFElegir::BitBtn3Click);
+    alPulsar(BitBtn4, this, &TFElegir::BitBtn4Click);
+    alPulsar(BitBtn1, this, &TFElegir::BitBtn1Click);
+    alPulsar(BitBtn2, this, &TFElegir::BitBtn2Click);
 }
 
 void TFElegir::Edit1Change() {

@@ -13,6 +13,7 @@
 #include "DataControls.h"
 #include "ImagenesPrincipal.h"
 #include "Messages.h"
+#include "PantallaComun.h"
 #include "NavBar.h"
 #include "UAcerca.h"
 #include "UBuscar.h"
@@ -166,17 +167,13 @@ void TFPrincipal::crearControles() {
     SpeedButton3->setIconSize(QSize(32, 32));
     BitBtn1 = botonConImagen(this, "BitBtn1", QStringLiteral("&Salir"), ImagenPrincipal::Salir);
 
-    auto conectar = [this](QAbstractButton* b, void (TFPrincipal::*handler)()) {
-        connect(b, &QAbstractButton::clicked, this,
-                [this, handler] { guarded([&] { (this->*handler)(); }); });
-    };
-    conectar(BitBtn4, &TFPrincipal::BitBtn4Click);
-    conectar(BitBtn2, &TFPrincipal::BitBtn2Click);
-    conectar(BitBtn3, &TFPrincipal::BitBtn3Click);
-    conectar(SpeedButton1, &TFPrincipal::SpeedButton1Click);
-    conectar(SpeedButton2, &TFPrincipal::SpeedButton2Click);
-    conectar(SpeedButton3, &TFPrincipal::SpeedButton3Click);
-    conectar(BitBtn1, &TFPrincipal::BitBtn1Click);
+    alPulsar(BitBtn4, this, &TFPrincipal::BitBtn4Click);
+    alPulsar(BitBtn2, this, &TFPrincipal::BitBtn2Click);
+    alPulsar(BitBtn3, this, &TFPrincipal::BitBtn3Click);
+    alPulsar(SpeedButton1, this, &TFPrincipal::SpeedButton1Click);
+    alPulsar(SpeedButton2, this, &TFPrincipal::SpeedButton2Click);
+    alPulsar(SpeedButton3, this, &TFPrincipal::SpeedButton3Click);
+    alPulsar(BitBtn1, this, &TFPrincipal::BitBtn1Click);
 }
 
 void TFPrincipal::colocarControles() {

@@ -16,6 +16,7 @@
 #include "DataControls.h"
 #include "DataGrid.h"
 #include "Messages.h"
+#include "PantallaComun.h"
 #include "UElegir.h"
 #include "UPrincipal.h"
 #include "Udm.h"
@@ -159,17 +160,13 @@ TForm1::TForm1(QWidget* parent)
     GuardarDocExcel->setDefaultSuffix(QStringLiteral("xlsx"));
     GuardarDocExcel->setOption(QFileDialog::DontConfirmOverwrite);
 
-    auto click = [this](QAbstractButton* b, void (TForm1::*handler)()) {
-        connect(b, &QAbstractButton::clicked, this,
-                [this, handler] { guarded([&] { (this->*handler)(); }); });
-    };
-    click(BitBtn2, &TForm1::BitBtn2Click);
-    click(BitBtn3, &TForm1::BitBtn3Click);
-    click(SpeedButton1, &TForm1::SpeedButton1Click);
-    click(SpeedButton2, &TForm1::SpeedButton2Click);
-    click(SpeedButton3, &TForm1::SpeedButton3Click);
-    click(BitBtn1, &TForm1::BitBtn1Click);
-    click(BitBtn4, &TForm1::BitBtn4Click);
+    alPulsar(BitBtn2, this, &TForm1::BitBtn2Click);
+    alPulsar(BitBtn3, this, &TForm1::BitBtn3Click);
+    alPulsar(SpeedButton1, this, &TForm1::SpeedButton1Click);
+    alPulsar(SpeedButton2, this, &TForm1::SpeedButton2Click);
+    alPulsar(SpeedButton3, this, &TForm1::SpeedButton3Click);
+    alPulsar(BitBtn1, this, &TForm1::BitBtn1Click);
+    alPulsar(BitBtn4, this, &TForm1::BitBtn4Click);
     // As the check box's click event always did, this follows any change of
     // the tick, also one made by the program.
     connect(CBJefes, &QCheckBox::toggled, this, [this] { guarded([this] { CBJefesClick(); }); });

@@ -11,6 +11,7 @@
 
 #include "DataControls.h"
 #include "Messages.h"
+#include "PantallaComun.h"
 #include "UPrincipal.h"
 #include "Uconexion.h"
 #include "Udm.h"
@@ -114,9 +115,8 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
     setTabOrder(DBLookupComboBox1, BitBtn1);
     Password->setFocus();
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this,
-            [this] { guarded([this] { CancelBtnClick(); }); });
+    alPulsar(BitBtn1, this, &TPasswordDlg::BitBtn1Click);
+    alPulsar(CancelBtn, this, &TPasswordDlg::CancelBtnClick);
     DBLookupComboBox1->OnCloseUp = [this] { DBLookupComboBox1CloseUp(); };
 
     if (AbrirConexion(dm->Conector, QStringLiteral("Kastrelia"), QString(),

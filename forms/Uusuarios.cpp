@@ -81,8 +81,8 @@ TFUsuarios::TFUsuarios(QWidget* parent)
     TUsuarios.BeforePost = [this](DataSet& ds) { TUsuariosBeforePost(ds); };
     Panel1->setClickHandler([this](QToolButton* b) { btnPrimeroClick(b); });
     DSUsuarios.OnStateChange = [this] { DSUsuariosStateChange(); };
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn2Click(); }); });
+    alPulsar(BitBtn1, this, &TFUsuarios::BitBtn1Click);
+    alPulsar(BitBtn2, this, &TFUsuarios::BitBtn2Click);
     guarded([this] { FormCreate(); });
 }
 
