@@ -39,5 +39,11 @@ void aplicarTemaSky(QApplication& app) {
         "QComboBox QAbstractItemView { background: white; selection-background-color: #3A7BD5;"
         " selection-color: white; }"
         "QComboBox::item:selected { background: #3A7BD5; color: white; }"
+        // The calendar's month and year buttons sit on its highlight-coloured
+        // bar: the general button look made them white on white.
+        "QCalendarWidget QWidget#qt_calendar_navigationbar { background: #3A7BD5; }"
+        "QCalendarWidget QToolButton { background: transparent; border: none; color: white;"
+        " font-weight: bold; padding: 2px 6px; }"
+        "QCalendarWidget QToolButton:hover { background: #5B93E0; border-radius: 3px; }"
         "QLineEdit:disabled, QLineEdit:read-only { background: #F2F5F9; }"));
 }

@@ -1,12 +1,17 @@
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 
 #include "DataControls.h"
 #include "DataGrid.h"
 #include "KastrelTestDb.h"
+#include "Legible.h"
 #include "Messages.h"
 #include "Sentencias.h"
+#include "Theme.h"
 #include "UBitacora.h"
 #include "Udm.h"
 #include "Upass.h"
@@ -49,13 +54,31 @@ class TestBitacora : public QObject {
     void unDia();
     void detalleSigueALaFilaYUsuarioBorrado();
     void cerrarVaciaYConservaLaFecha();
+    void calendarioLegible();
     void cleanupTestCase();
 };
 
 void TestBitacora::initTestCase() {
     testdb::create(testdb::besideExecutable(), registro());
+    aplicarTemaSky(*qApp);  // the program's own look, as at start-up
     QVERIFY(crearVentanas());
     setFailureReporter([](const QString& t) { QFAIL(qPrintable(t)); });
+}
+
+// The month and year on the picker's calendar bar can be read (the general
+// button look once drew them white on white).
+void TestBitacora::calendarioLegible() {
+    FBitacora->show();
+    QCalendarWidget* cal = FBitacora->DateTimePicker1->calendarWidget();
+    cal->show();
+    for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"}) {
+        auto* b = cal->findChild<QToolButton*>(QLatin1String(name));
+        QVERIFY2(b, name);
+        const QImage inner = b->grab().toImage().copy(b->rect().adjusted(3, 3, -3, -3));
+        QVERIFY2(legible::medir(inner).marcas > 20, name);
+    }
+    cal->hide();
+    FBitacora->close();
 }
 
 void TestBitacora::cleanupTestCase() {

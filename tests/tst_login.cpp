@@ -11,6 +11,7 @@
 
 #include "DataControls.h"
 #include "KastrelTestDb.h"
+#include "Legible.h"
 #include "Messages.h"
 #include "Theme.h"
 #include "UPrincipal.h"
@@ -165,17 +166,9 @@ class TstLogin : public QObject {
         const QImage row =
             view->viewport()->grab(view->visualRect(view->currentIndex())).toImage();
         combo->hidePopup();
-        QHash<QRgb, int> count;
-        for (int y = 0; y < row.height(); ++y)
-            for (int x = 0; x < row.width(); ++x) ++count[row.pixel(x, y)];
-        QRgb background = 0;
-        for (auto it = count.cbegin(); it != count.cend(); ++it)
-            if (it.value() > count.value(background)) background = it.key();
-        QCOMPARE(QColor(background), qApp->palette().color(QPalette::Highlight));
-        int text = 0;
-        for (auto it = count.cbegin(); it != count.cend(); ++it)
-            if (qGray(it.key()) > qGray(background) + 80) text += it.value();
-        QVERIFY2(text > 20, "no readable text on the current row");
+        const legible::Muestra m = legible::medir(row);
+        QCOMPARE(m.fondo, qApp->palette().color(QPalette::Highlight));
+        QVERIFY2(m.marcas > 20, "no readable text on the current row");
     }
 
     void cleanupTestCase() {
