@@ -7,6 +7,7 @@
 #include "Connection.h"
 #include "DataSet.h"
 #include "Messages.h"
+#include "NavBar.h"
 
 using namespace kastrel;
 
@@ -118,4 +119,10 @@ void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstr
         if (changing()) table.Cancel();
         layout(false);
     }
+}
+
+void NavegarTabla(QAbstractButton* Sender, DataSet& table, NavBar& bar) {
+    NavegarTabla(uint8_t(NavBar::tagOf(Sender)), table, bar.btnPrimero, bar.btnAtras,
+                 bar.BtnSiguiente, bar.BtnUltimo, bar.BtnNuevo, bar.BtnEditar, bar.BtnEliminar,
+                 bar.BtnGuardar, bar.BtnCancelar);
 }

@@ -8,6 +8,7 @@ class QAbstractButton;
 namespace kastrel {
 class Connection;
 class DataSet;
+class NavBar;
 }  // namespace kastrel
 
 // Opens conn on <executable folder>/<subFolder>/<baseName>.db; an empty
@@ -27,3 +28,6 @@ void NavegarTabla(uint8_t code, kastrel::DataSet& table, QAbstractButton* Primer
                   QAbstractButton* Atras, QAbstractButton* Siguiente, QAbstractButton* Ultimo,
                   QAbstractButton* Nuevo, QAbstractButton* Editar, QAbstractButton* Eliminar,
                   QAbstractButton* Guardar, QAbstractButton* Cancelar);
+
+// The same for the button Sender of bar: the action is the button's tag.
+void NavegarTabla(QAbstractButton* Sender, kastrel::DataSet& table, kastrel::NavBar& bar);

@@ -134,11 +134,7 @@ void TFCatalogos::ajustarColumnas() {
         DBGrid1->setColumnWidth(c, qBound(40, DBGrid1->columnWidth(c) + 8, 320));
 }
 
-void TFCatalogos::btnPrimeroClick(QToolButton* Sender) {
-    NavegarTabla(uint8_t(NavBar::tagOf(Sender)), Tcomodin, Panel1->btnPrimero, Panel1->btnAtras,
-                 Panel1->BtnSiguiente, Panel1->BtnUltimo, Panel1->BtnNuevo, Panel1->BtnEditar,
-                 Panel1->BtnEliminar, Panel1->BtnGuardar, Panel1->BtnCancelar);
-}
+void TFCatalogos::btnPrimeroClick(QToolButton* Sender) { NavegarTabla(Sender, Tcomodin, *Panel1); }
 
 void TFCatalogos::DSComodinStateChange() {
     if (Tcomodin.State() == DataSetState::Edit) btnPrimeroClick(Panel1->BtnEditar);

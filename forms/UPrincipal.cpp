@@ -255,9 +255,7 @@ void TFPrincipal::FormCreate() {
 }
 
 void TFPrincipal::btnPrimeroClick(QAbstractButton* Sender) {
-    NavegarTabla(uint8_t(NavBar::tagOf(Sender)), TEmpleados, Panel1->btnPrimero, Panel1->btnAtras,
-                 Panel1->BtnSiguiente, Panel1->BtnUltimo, Panel1->BtnNuevo, Panel1->BtnEditar,
-                 Panel1->BtnEliminar, Panel1->BtnGuardar, Panel1->BtnCancelar);
+    NavegarTabla(Sender, TEmpleados, *Panel1);
 }
 
 // Typing into a field, choosing from a list or ticking a box of the current

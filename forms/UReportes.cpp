@@ -27,16 +27,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// Names are kept in capitals, as everywhere in the register.
-class Capitals : public QValidator {
-  public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
 QFont captionFont() { return QFont(QStringLiteral("Arial"), 12, QFont::Bold); }
 
 template <class W>
@@ -184,7 +174,7 @@ void TForm1::buildFilters() {
     CBNombre = caption(QStringLiteral("Por Nombre:"), "CBNombre", this);
     auto edit = [this](const char* name, const QString& access) {
         auto* e = named(new QLineEdit(this), name, access);
-        e->setValidator(new Capitals(e));
+        e->setValidator(new UpperValidator(e));  // names are kept in capitals
         e->setPlaceholderText(access);
         return e;
     };

@@ -101,11 +101,7 @@ void TFUsuarios::TUsuariosBeforePost(DataSet&) {
     throw Abort{};
 }
 
-void TFUsuarios::btnPrimeroClick(QToolButton* Sender) {
-    NavegarTabla(uint8_t(NavBar::tagOf(Sender)), TUsuarios, Panel1->btnPrimero, Panel1->btnAtras,
-                 Panel1->BtnSiguiente, Panel1->BtnUltimo, Panel1->BtnNuevo, Panel1->BtnEditar,
-                 Panel1->BtnEliminar, Panel1->BtnGuardar, Panel1->BtnCancelar);
-}
+void TFUsuarios::btnPrimeroClick(QToolButton* Sender) { NavegarTabla(Sender, TUsuarios, *Panel1); }
 
 void TFUsuarios::DSUsuariosStateChange() {
     if (TUsuarios.State() == DataSetState::Edit) btnPrimeroClick(Panel1->BtnEditar);

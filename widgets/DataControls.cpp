@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTreeView>
-#include <QValidator>
 
 #include "Messages.h"
 
@@ -14,19 +13,14 @@ namespace {
 QString shownText(const QVariant& v) {
     return (!v.isValid() || v.isNull()) ? QString() : v.toString();
 }
-
-// Turns every typed letter into its capital as it is typed.
-class UpperValidator : public QValidator {
-  public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 }  // namespace
 
 // ---- DBEdit ----------------------------------------------------------------
+
+QValidator::State UpperValidator::validate(QString& input, int&) const {
+    input = input.toUpper();
+    return Acceptable;
+}
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link([this] { refresh(); }) {
     connect(this, &QLineEdit::textEdited, this,

@@ -5,10 +5,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QValidator>
 
 #include "FieldLink.h"
 
 namespace kastrel {
+
+// Turns every typed letter into its capital as it is typed; also for plain
+// edit boxes.
+class UpperValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
 
 // Edit box bound to a field: length limit from the field's size, optional
 // capitals, optional password character.
