@@ -34,12 +34,18 @@ class Connection {
     // dataset layer and tools.
     int execNative(const QString& sql, const std::vector<QVariant>& values = {});
 
+    // How many Transaction objects are open on this connection.
+    int transactionDepth() const { return depth; }
+    void enterTransaction() { ++depth; }
+    void leaveTransaction() { --depth; }
+
     // Milliseconds a statement waits for another copy's brief lock.
     static constexpr int busyTimeoutMs = 10000;
 
   private:
     sqlite3* db = nullptr;
     QString filePath;
+    int depth = 0;
 };
 
 // A prepared statement that finalizes itself.

@@ -4,10 +4,12 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "Connection.h"
 #include "DataSet.h"
 #include "DataSetInternal.h"
+#include "Transaction.h"
 
 namespace kastrel {
 
@@ -139,9 +141,10 @@ void DataSet::writeEdit() {
         if (!tables.contains(d.originTable, Qt::CaseInsensitive)) tables << d.originTable;
     }
     if (tables.isEmpty()) return;
-    const bool several = tables.size() > 1;
-    if (several) conn->execNative(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
+    // Several tables change together or not at all.
+    std::optional<Transaction> tx;
+    if (tables.size() > 1) tx.emplace(*conn);
+    {
         for (const QString& table : tables) {
             const int key = keyFieldFor(table);
             if (key < 0)
@@ -167,15 +170,7 @@ void DataSet::writeEdit() {
                                          guards.join(QStringLiteral(" AND ")));
             if (conn->execNative(sql, values) != 1) throw DatabaseError(kConflict);
         }
-        if (several) conn->execNative(QStringLiteral("COMMIT"));
-    } catch (...) {
-        if (several) {
-            try {
-                conn->execNative(QStringLiteral("ROLLBACK"));
-            } catch (const DatabaseError&) {
-            }
-        }
-        throw;
+        if (tx) tx->commit();
     }
     const uint32_t phys = order[size_t(cur)];
     for (size_t i = 0; i < fields.size(); ++i)

@@ -8,7 +8,9 @@
 #include "AjusteColumnas.h"
 #include "Candidatos.h"
 #include "Connection.h"
+#include "Transaction.h"
 #include "DataGrid.h"
+#include "DatabaseError.h"
 #include "Messages.h"
 #include "PantallaComun.h"
 #include "UReportes.h"
@@ -102,8 +104,7 @@ void TFElegir::Edit1Change() {
 // stored and stops at the row that failed. One transaction around the walk
 // spares the disk a flush per row (seconds on a list of a few hundred).
 void TFElegir::marcarTodos(bool elegido) {
-    Connection& conn = *QElegir.connection();
-    conn.execNative(QStringLiteral("BEGIN IMMEDIATE"));
+    Transaction tx(*QElegir.connection());
     try {
         QElegir.First();
         while (!QElegir.Eof()) {
@@ -113,10 +114,15 @@ void TFElegir::marcarTodos(bool elegido) {
             QElegir.Next();
         }
     } catch (...) {
-        conn.execNative(QStringLiteral("COMMIT"));
+        // The marks before the failing row stay; the failure is what the
+        // user sees, even if keeping them fails too.
+        try {
+            tx.commit();
+        } catch (const DatabaseError&) {
+        }
         throw;
     }
-    conn.execNative(QStringLiteral("COMMIT"));
+    tx.commit();
 }
 
 void TFElegir::BitBtn3Click() { marcarTodos(true); }

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "Connection.h"
+#include "Transaction.h"
 
 using kastrel::Connection;
 
@@ -49,7 +50,7 @@ void fillDemo(Connection& conn) {
                               "RODRÍGUEZ", "SÁNCHEZ", "RAMÍREZ",  "CRUZ",  "NÚÑEZ",     "MUÑOZ",
                               "ÁLVAREZ",   "ORDÓÑEZ", "PEÑA",     "ÑECO",  "CASTAÑEDA", "IBARRA",
                               "OCHOA",     "ZÚÑIGA",  "VÁZQUEZ",  "DÍAZ",  "MÉNDEZ"};
-    conn.execNative(QStringLiteral("BEGIN"));
+    kastrel::Transaction tx(conn, kastrel::Transaction::Mode::Deferred);
     for (int i = 0; i < 60; ++i) {
         const QString nombre = QString::fromUtf8(given[(i * 7) % 20]);
         const QString pat = QString::fromUtf8(surnames[(i * 5) % 23]);
@@ -66,8 +67,8 @@ void fillDemo(Connection& conn) {
                            " Puesto, jefe, firmadir, Elegido) VALUES (?,?,?,?,?,?,?,0)"),
             {nombre, pat, mat, area, post, jefe, firmadir});
     }
-    conn.execNative(QStringLiteral("COMMIT"));
     conn.execNative(
         QStringLiteral("INSERT INTO Usuarios (Usuario, pass) VALUES ('admin', 'admin'),"
                        " ('Recursos Humanos', 'RH2026')"));
+    tx.commit();
 }

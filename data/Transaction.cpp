@@ -1,0 +1,41 @@
+#include "Transaction.h"
+
+#include "Connection.h"
+#include "DatabaseError.h"
+
+namespace kastrel {
+
+Transaction::Transaction(Connection& c, Mode mode) : conn(c) {
+    if (conn.transactionDepth() > 0) {
+        savepoint = QStringLiteral("k%1").arg(conn.transactionDepth());
+        conn.execNative(QStringLiteral("SAVEPOINT ") + savepoint);
+    } else {
+        conn.execNative(mode == Mode::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
+                                                : QStringLiteral("BEGIN"));
+    }
+    conn.enterTransaction();
+}
+
+Transaction::~Transaction() {
+    if (!open) return;
+    conn.leaveTransaction();
+    // A failed rollback leaves nothing better to do in a destructor: the
+    // engine drops an unfinished transaction when the connection closes.
+    try {
+        if (nested()) {
+            conn.execNative(QStringLiteral("ROLLBACK TO ") + savepoint);
+            conn.execNative(QStringLiteral("RELEASE ") + savepoint);
+        } else
+            conn.execNative(QStringLiteral("ROLLBACK"));
+    } catch (const DatabaseError&) {
+    }
+}
+
+void Transaction::commit() {
+    if (!open) throw DatabaseError(QStringLiteral("La transacción ya terminó."));
+    conn.execNative(nested() ? QStringLiteral("RELEASE ") + savepoint : QStringLiteral("COMMIT"));
+    open = false;
+    conn.leaveTransaction();
+}
+
+}  // namespace kastrel
