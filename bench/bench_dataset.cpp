@@ -39,11 +39,10 @@ void fill(const QString& path, int n) {
     const char* names[] = {"JOSÉ", "MARÍA", "ÑEMESIO", "ANA", "LUIS", "ROSA", "JUAN", "SOFÍA"};
     const char* sur[] = {"HERNÁNDEZ", "NÚÑEZ", "GARCÍA", "MUÑOZ",
                          "LÓPEZ",     "PÉREZ", "OCHOA",  "ZÚÑIGA"};
-    Statement st(c.handle(),
-                 QStringLiteral("INSERT INTO Empleados (Nombre, Apaterno, AMaterno, "
-                                "Direccion, Puesto, jefe, firmadir) VALUES (?,?,?,?,?,?,?)"));
     for (int i = 0; i < n; ++i) {
-        sqlite3_reset(st.get());
+        Statement st(c,
+                     QStringLiteral("INSERT INTO Empleados (Nombre, Apaterno, AMaterno, "
+                                    "Direccion, Puesto, jefe, firmadir) VALUES (?,?,?,?,?,?,?)"));
         st.bindAll({QString::fromUtf8(names[i % 8]), QString::fromUtf8(sur[(i / 8) % 8]),
                     QString::fromUtf8(sur[(i / 64) % 8]), 1 + i % 8, 1 + i % 12, i % 17 == 0,
                     i % 5 == 0});

@@ -7,6 +7,7 @@
 
 #include "DatabaseError.h"
 #include "JetSql.h"
+#include "ServerEngine.h"
 #include "SqliteFunctions.h"
 
 namespace kastrel {
@@ -16,30 +17,31 @@ namespace {
 // and of its memory counters is pure cost: a fifth of a search's time. The
 // setting must come before SQLite's first use, hence at load time.
 const bool memoryCountersOff = (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0), true);
+
+DatabaseError notConnected() {
+    return DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
+}
 }  // namespace
 
 QString describeSqliteError(sqlite3* db, int code) {
     const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     const int primary = code & 0xff;
     if (raw.startsWith(QLatin1String("CHECK constraint failed: ")))
-        return QStringLiteral("No se pudo guardar el registro: %1.")
-            .arg(raw.mid(int(strlen("CHECK constraint failed: "))));
+        return refusedByCheck(raw.mid(int(strlen("CHECK constraint failed: "))));
     if (raw.startsWith(QLatin1String("NOT NULL constraint failed: ")))
-        return QStringLiteral("No se pudo guardar el registro: el campo %1 no puede quedar vacío.")
-            .arg(raw.mid(int(strlen("NOT NULL constraint failed: "))));
+        return refusedByNotNull(raw.mid(int(strlen("NOT NULL constraint failed: "))));
     switch (primary) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return QStringLiteral(
-                "La base de datos está ocupada por otro usuario. Intente de nuevo en un momento.");
+            return busyMessage();
         case SQLITE_READONLY:
-            return QStringLiteral("La base de datos es de sólo lectura; no se guardó el cambio.");
+            return readOnlyMessage();
         case SQLITE_NOTADB:
             return QStringLiteral("El archivo no es una base de datos válida.");
         case SQLITE_CORRUPT:
             return QStringLiteral("La base de datos está dañada.");
         case SQLITE_FULL:
-            return QStringLiteral("El disco está lleno; no se guardó el cambio.");
+            return diskFullMessage();
         case SQLITE_CANTOPEN:
             return QStringLiteral("No se puede abrir el archivo de la base de datos.");
         default:
@@ -49,76 +51,144 @@ QString describeSqliteError(sqlite3* db, int code) {
 
 Connection::~Connection() { Close(); }
 
-void Connection::Open(const QString& path) {
+bool Connection::namesServer(const QString& registro) {
+    return registro.startsWith(QLatin1String(serverPrefix), Qt::CaseInsensitive);
+}
+
+void Connection::Open(const QString& registro) {
     Close();
+    if (namesServer(registro))
+        openServer(registro.mid(int(strlen(serverPrefix))));
+    else
+        openFile(registro);
+    filePath = registro;
+}
+
+void Connection::openFile(const QString& path) {
     if (!QFileInfo(path).isFile())
         throw DatabaseError(
             QStringLiteral("No existe el archivo de la base de datos: %1").arg(path));
-    sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle,
+    sqlite3* h = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &h,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = describeSqliteError(handle, rc);
-        sqlite3_close(handle);
+        const QString msg = describeSqliteError(h, rc);
+        sqlite3_close(h);
         throw DatabaseError(msg);
     }
-    sqlite3_busy_timeout(handle, busyTimeoutMs);
-    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_busy_timeout(h, busyTimeoutMs);
+    sqlite3_extended_result_codes(h, 1);
     // Reading the schema proves the file is a database; the rollback journal
     // is chosen explicitly because WAL does not hold on a shared folder.
     char* err = nullptr;
-    rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=DELETE;",
-                      nullptr, nullptr, &err);
+    rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=DELETE;", nullptr,
+                      nullptr, &err);
     sqlite3_free(err);
     if (rc != SQLITE_OK) {
-        const QString msg = describeSqliteError(handle, rc);
-        sqlite3_close(handle);
+        const QString msg = describeSqliteError(h, rc);
+        sqlite3_close(h);
         throw DatabaseError(msg);
     }
     try {
-        registerKastrelFunctions(handle);
+        registerKastrelFunctions(h);
     } catch (...) {
-        sqlite3_close(handle);
+        sqlite3_close(h);
         throw;
     }
-    db = handle;
-    filePath = path;
+    db = h;
 }
+
+void Connection::openServer(const QString& conninfo) { pg = server::connect(conninfo); }
 
 void Connection::Close() {
     if (db) sqlite3_close_v2(db);
+    if (pg) server::disconnect(pg);
     db = nullptr;
+    pg = nullptr;
     filePath.clear();
+    origins.clear();
+    depth = 0;
 }
 
-int Connection::ExecSQL(const QString& statement) {
-    return execNative(renderJetToSqlite(statement));
-}
+QString Connection::render(const QString& jet) const { return renderJet(jet, engine()); }
+
+int Connection::ExecSQL(const QString& statement) { return execNative(render(statement)); }
 
 int Connection::execNative(const QString& sql, const std::vector<QVariant>& values) {
-    if (!db) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
-    Statement st(db, sql);
+    if (!Connected()) throw notConnected();
+    Statement st(*this, sql);
     st.bindAll(values);
     while (st.step()) {
     }
-    return sqlite3_changes(db);
+    return st.changes();
 }
 
-Statement::Statement(sqlite3* handle, const QString& sql) : db(handle) {
-    if (!db) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
+qint64 Connection::insertReturningKey(const QString& insert, const std::vector<QVariant>& values) {
+    if (!Connected()) throw notConnected();
+    if (pg) {
+        Statement st(*this, insert + QStringLiteral(" RETURNING ide"));
+        st.bindAll(values);
+        if (!st.step()) throw DatabaseError(QStringLiteral("El servidor no dio la clave nueva."));
+        return st.integer(0);
+    }
+    execNative(insert, values);
+    return sqlite3_last_insert_rowid(db);
+}
+
+void Connection::execScript(const QString& script) {
+    if (!Connected()) throw notConnected();
+    if (pg) {
+        server::script(pg, script);
+        return;
+    }
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK) throw DatabaseError(describeSqliteError(db, rc));
+}
+
+ColumnOrigin Connection::serverOrigin(unsigned tableOid, int column) {
+    if (!pg || tableOid == 0) return {};
+    auto it = origins.find(tableOid);
+    if (it == origins.end()) it = origins.insert(tableOid, server::tableColumns(pg, tableOid));
+    return it->value(column);
+}
+
+// ---- Statement ----------------------------------------------------------------
+
+Statement::Statement(Connection& c, const QString& sql) : conn(c) {
+    if (!conn.Connected()) throw notConnected();
+    if (conn.serverHandle()) {
+        serverSql = server::numberedMarks(sql).toUtf8();
+        return;
+    }
+    const QByteArray t = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(conn.handle(), t.constData(), int(t.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = describeSqliteError(db, rc);
+        const QString msg = describeSqliteError(conn.handle(), rc);
         sqlite3_finalize(stmt);
         stmt = nullptr;
         throw DatabaseError(msg);
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt);
+    server::clear(result);
+}
 
 void Statement::bind(int index, const QVariant& value) {
+    if (!stmt) {
+        if (size_t(index) > params.size()) {
+            params.resize(size_t(index));
+            paramNull.resize(size_t(index), true);
+        }
+        const bool null = !value.isValid() || value.isNull();
+        paramNull[size_t(index - 1)] = null;
+        if (!null) params[size_t(index - 1)] = server::paramText(value);
+        return;
+    }
+    sqlite3* db = conn.handle();
     int rc = SQLITE_OK;
     if (!value.isValid() || value.isNull()) {
         rc = sqlite3_bind_null(stmt, index);
@@ -161,10 +231,94 @@ void Statement::bindAll(const std::vector<QVariant>& values) {
 }
 
 bool Statement::step() {
+    if (!stmt) {
+        if (!result) runOnServer();
+        return ++row < rows;
+    }
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    throw DatabaseError(describeSqliteError(db, rc));
+    throw DatabaseError(describeSqliteError(conn.handle(), rc));
+}
+
+int Statement::changes() const {
+    if (!stmt) return server::changes(result);
+    return sqlite3_changes(conn.handle());
+}
+
+int Statement::columnCount() const {
+    if (!stmt) return server::columnCount(result);
+    return sqlite3_column_count(stmt);
+}
+
+QString Statement::columnName(int i) const {
+    if (!stmt) return server::columnName(result, i);
+    return QString::fromUtf8(sqlite3_column_name(stmt, i));
+}
+
+QString Statement::declaredType(int i) const {
+    if (!stmt) return server::declaredType(serverTypes[size_t(i)], origin(i).size);
+    const char* decl = sqlite3_column_decltype(stmt, i);
+    return decl ? QString::fromLatin1(decl) : QString();
+}
+
+ColumnOrigin Statement::origin(int i) const {
+    if (!stmt) {
+        const auto [table, column] = server::columnSource(result, i);
+        return conn.serverOrigin(table, column);
+    }
+    ColumnOrigin o;
+    if (const char* t = sqlite3_column_table_name(stmt, i)) o.table = QString::fromUtf8(t);
+    if (const char* c = sqlite3_column_origin_name(stmt, i)) o.column = QString::fromUtf8(c);
+    return o;
+}
+
+ValueKind Statement::kind(int i) const {
+    if (!stmt) return server::isNull(result, row, i) ? ValueKind::Null : serverKinds[size_t(i)];
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            return ValueKind::Integer;
+        case SQLITE_FLOAT:
+            return ValueKind::Float;
+        case SQLITE_NULL:
+            return ValueKind::Null;
+        default:
+            return ValueKind::Text;
+    }
+}
+
+qint64 Statement::integer(int i) const {
+    if (!stmt) return server::integer(result, row, i);
+    return sqlite3_column_int64(stmt, i);
+}
+
+double Statement::real(int i) const {
+    if (!stmt) return server::real(result, row, i);
+    return sqlite3_column_double(stmt, i);
+}
+
+std::pair<const char*, int> Statement::text(int i) const {
+    if (!stmt) return server::text(result, row, i);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return {p, sqlite3_column_bytes(stmt, i)};
+}
+
+QString Statement::string(int i) const {
+    if (kind(i) == ValueKind::Null) return QString();
+    const auto [p, n] = text(i);
+    return QString::fromUtf8(p, n);
+}
+
+void Statement::runOnServer() {
+    result = server::run(conn, serverSql, params, paramNull);
+    rows = server::rowCount(result);
+    const int n = server::columnCount(result);
+    serverKinds.resize(size_t(n));
+    serverTypes.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        serverTypes[size_t(i)] = server::columnType(result, i);
+        serverKinds[size_t(i)] = server::kindOf(serverTypes[size_t(i)]);
+    }
 }
 
 }  // namespace kastrel

@@ -1,17 +1,33 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
+#include <utility>
 #include <vector>
+
+#include "Engine.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
 
 namespace kastrel {
 
-// The one database connection of a running copy: an SQLite file opened
-// read-write (never created), with the rollback journal and a busy timeout so
-// that several copies can share one file, even on a network folder.
+// Storage class of one value read from a statement.
+enum class ValueKind { Null, Integer, Float, Text };
+
+// Where a column of a result comes from, and the text limit its table sets.
+struct ColumnOrigin {
+    QString table, column;
+    int size = 0;
+};
+
+// The one database connection of a running copy. The register is either an
+// SQLite file opened read-write (never created), with the rollback journal and
+// a busy timeout so that several copies can share one file, or a PostgreSQL
+// database named by "postgresql:" followed by libpq connection text.
 class Connection {
   public:
     Connection() = default;
@@ -19,39 +35,63 @@ class Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Throws DatabaseError when the file is missing or is not a database.
-    void Open(const QString& path);
+    static constexpr const char* serverPrefix = "postgresql:";
+    static bool namesServer(const QString& registro);
+
+    // Throws DatabaseError when the file is missing or is not a database, or
+    // the server cannot be reached or refuses the login.
+    void Open(const QString& registro);
     void Close();
-    bool Connected() const { return db != nullptr; }
+    bool Connected() const { return db != nullptr || pg != nullptr; }
+    // The register as it was given to Open.
     QString path() const { return filePath; }
-    sqlite3* handle() const { return db; }
+    Engine engine() const { return pg ? Engine::PostgreSQL : Engine::SQLite; }
+    sqlite3* handle() const { return db; }  // null on a server
+    pg_conn* serverHandle() const { return pg; }
 
     // Runs a statement of the program's dialect that returns no rows; gives
     // the number of rows it changed.
     int ExecSQL(const QString& statement);
+    // A statement of the program's dialect in this engine's own.
+    QString render(const QString& jet) const;
 
-    // Statement in the engine's own dialect with bound values; for the
-    // dataset layer and tools.
+    // Statement in the engine's own dialect with bound values marked '?'; for
+    // the dataset layer and tools.
     int execNative(const QString& sql, const std::vector<QVariant>& values = {});
+    // Runs an INSERT (engine's dialect) and gives the key it gave the new row.
+    qint64 insertReturningKey(const QString& insert, const std::vector<QVariant>& values);
+    // Runs a whole script of the engine's own dialect, several statements.
+    void execScript(const QString& script);
 
     // How many Transaction objects are open on this connection.
     int transactionDepth() const { return depth; }
     void enterTransaction() { ++depth; }
     void leaveTransaction() { --depth; }
 
-    // Milliseconds a statement waits for another copy's brief lock.
+    // Where a server result column comes from (table oid, column number).
+    ColumnOrigin serverOrigin(unsigned tableOid, int column);
+
+    // Milliseconds a statement waits for another copy's lock.
     static constexpr int busyTimeoutMs = 10000;
+    // The advisory lock that serializes writers on a server the way an
+    // immediate transaction does on a file.
+    static constexpr long long writerLockKey = 0x4b415354;
 
   private:
+    void openFile(const QString& path);
+    void openServer(const QString& conninfo);
+
     sqlite3* db = nullptr;
+    pg_conn* pg = nullptr;
     QString filePath;
     int depth = 0;
+    QHash<unsigned, QHash<int, ColumnOrigin>> origins;
 };
 
-// A prepared statement that finalizes itself.
+// A statement with bound values, stepped row by row, that releases itself.
 class Statement {
   public:
-    Statement(sqlite3* db, const QString& sql);
+    Statement(Connection& connection, const QString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -59,11 +99,36 @@ class Statement {
     void bind(int index, const QVariant& value);  // 1-based
     void bindAll(const std::vector<QVariant>& values);
     bool step();  // true while a row is there; throws on failure
-    sqlite3_stmt* get() const { return stmt; }
+    int changes() const;
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    // The column's declared type ("VARCHAR(35)", "INTEGER", "BOOLEAN"...);
+    // empty for an expression whose type the engine does not know.
+    QString declaredType(int i) const;
+    ColumnOrigin origin(int i) const;
+
+    ValueKind kind(int i) const;
+    qint64 integer(int i) const;
+    double real(int i) const;
+    std::pair<const char*, int> text(int i) const;  // UTF-8 bytes, not terminated
+    QString string(int i) const;
 
   private:
-    sqlite3* db;
+    void runOnServer();
+
+    Connection& conn;
+    // SQLite
     sqlite3_stmt* stmt = nullptr;
+    // PostgreSQL: the text with $n marks, its values, the whole result.
+    QByteArray serverSql;
+    std::vector<QByteArray> params;
+    std::vector<bool> paramNull;
+    pg_result* result = nullptr;
+    int row = -1, rows = 0;
+    std::vector<ValueKind> serverKinds;
+    std::vector<unsigned> serverTypes;
+    bool guarded = false;
 };
 
 // A readable text for the last failure on db (Spanish, for the user).

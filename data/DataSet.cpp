@@ -1,7 +1,5 @@
 #include "DataSet.h"
 
-#include <sqlite3.h>
-
 #include <QStringList>
 #include <algorithm>
 #include <cstring>

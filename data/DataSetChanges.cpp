@@ -1,6 +1,4 @@
 // Starting, saving, dropping and deleting rows.
-#include <sqlite3.h>
-
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
@@ -119,10 +117,9 @@ void DataSet::writeInsert() {
             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    conn->execNative(sql, values);
-    const qint64 id = sqlite3_last_insert_rowid(conn->handle());
+    const qint64 id = conn->insertReturningKey(sql, values);
     const uint32_t before = physRows;
-    readRows(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(table)), {id}, true,
+    readRows(QStringLiteral("SELECT * FROM %1 WHERE ide = ?").arg(quoted(table)), {id}, true,
              false);
     if (physRows == before) throw DatabaseError(kConflict);
     const int pos = std::clamp(insertPos, 0, int(order.size()));
@@ -141,6 +138,9 @@ void DataSet::writeEdit() {
         if (!tables.contains(d.originTable, Qt::CaseInsensitive)) tables << d.originTable;
     }
     if (tables.isEmpty()) return;
+    const QString sameAs = conn->engine() == Engine::PostgreSQL
+                               ? QStringLiteral(" IS NOT DISTINCT FROM ?")
+                               : QStringLiteral(" IS ?");
     // Several tables change together or not at all.
     std::optional<Transaction> tx;
     if (tables.size() > 1) tx.emplace(*conn);
@@ -158,7 +158,7 @@ void DataSet::writeEdit() {
                     continue;
                 sets << quoted(fields[i].originColumn) + QStringLiteral(" = ?");
                 setValues.push_back(buffer[i]);
-                guards << quoted(fields[i].originColumn) + QStringLiteral(" IS ?");
+                guards << quoted(fields[i].originColumn) + sameAs;
                 guardValues.push_back(original[i]);
             }
             std::vector<QVariant> values = setValues;

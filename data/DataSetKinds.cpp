@@ -21,6 +21,9 @@ void Table::setTableName(const QString& table) {
 
 QString Table::selectStatement() const {
     if (name.isEmpty()) throw DatabaseError(QStringLiteral("No se indicó la tabla."));
+    // A server returns rows in no set order; the file's is the key's.
+    if (connection() && connection()->engine() == Engine::PostgreSQL)
+        return QStringLiteral("SELECT * FROM %1 ORDER BY ide").arg(quoted(name));
     return QStringLiteral("SELECT * FROM %1").arg(quoted(name));
 }
 
@@ -31,7 +34,9 @@ void Query::setSQL(const QString& statement) {
     text = statement;
 }
 
-QString Query::selectStatement() const { return renderJetToSqlite(text); }
+QString Query::selectStatement() const {
+    return connection() ? connection()->render(text) : renderJet(text, Engine::SQLite);
+}
 
 int Query::ExecSQL() {
     if (!connection()) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));

@@ -1,6 +1,4 @@
 // The snapshot's storage: reading rows in, and cells back out as values.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -14,10 +12,10 @@ using namespace detail;
 
 namespace {
 
-FieldType typeFromDeclared(const char* decl, int* size) {
+FieldType typeFromDeclared(const QString& decl, int* size) {
     *size = 0;
-    if (!decl) return FieldType::Text;
-    const QString d = QString::fromLatin1(decl).toUpper();
+    if (decl.isEmpty()) return FieldType::Text;
+    const QString d = decl.toUpper();
     const int open = d.indexOf(QLatin1Char('('));
     if (open >= 0) *size = d.mid(open + 1).section(QLatin1Char(')'), 0, 0).toInt();
     if (d.contains(QLatin1String("BOOL")) || d.contains(QLatin1String("BIT")))
@@ -50,10 +48,10 @@ void DataSet::readRows(const QString& sql, const std::vector<QVariant>& binds, b
                        bool defineFields) {
     if (!conn || !conn->Connected())
         throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
-    Statement st(conn->handle(), sql);
+    Statement st(*conn, sql);
     st.bindAll(binds);
-    sqlite3_stmt* s = st.get();
-    const int n = sqlite3_column_count(s);
+    const bool first = st.step();
+    const int n = st.columnCount();
     std::vector<bool> infer(size_t(n), false);
     if (defineFields) {
         fields.clear();
@@ -63,39 +61,37 @@ void DataSet::readRows(const QString& sql, const std::vector<QVariant>& binds, b
         order.clear();
         for (int i = 0; i < n; ++i) {
             FieldDef d;
-            d.name = QString::fromUtf8(sqlite3_column_name(s, i));
-            const char* decl = sqlite3_column_decltype(s, i);
+            d.name = st.columnName(i);
+            const ColumnOrigin o = st.origin(i);
+            const QString decl = st.declaredType(i);
             d.type = typeFromDeclared(decl, &d.size);
-            infer[size_t(i)] = decl == nullptr;
-            if (const char* t = sqlite3_column_table_name(s, i))
-                d.originTable = QString::fromUtf8(t);
-            if (const char* c = sqlite3_column_origin_name(s, i))
-                d.originColumn = QString::fromUtf8(c);
+            infer[size_t(i)] = decl.isEmpty();
+            d.originTable = o.table;
+            d.originColumn = o.column;
             fields.push_back(d);
         }
     } else if (n != int(columns.size())) {
         throw DatabaseError(QStringLiteral("La estructura de la tabla cambió; vuelva a abrirla."));
     }
-    while (st.step()) {
+    for (bool more = first; more; more = st.step()) {
         const uint32_t row = appendPhysicalRow();
         for (int i = 0; i < n; ++i) {
             Column& c = columns[size_t(i)];
-            switch (sqlite3_column_type(s, i)) {
-                case SQLITE_INTEGER:
-                    c.slot[row] = uint64_t(sqlite3_column_int64(s, i));
+            switch (st.kind(i)) {
+                case ValueKind::Integer:
+                    c.slot[row] = uint64_t(st.integer(i));
                     c.tag[row] = tInt;
                     break;
-                case SQLITE_FLOAT: {
-                    const double v = sqlite3_column_double(s, i);
+                case ValueKind::Float: {
+                    const double v = st.real(i);
                     std::memcpy(&c.slot[row], &v, sizeof v);
                     c.tag[row] = tFloat;
                     break;
                 }
-                case SQLITE_NULL:
+                case ValueKind::Null:
                     break;
-                default: {
-                    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                    const int len = sqlite3_column_bytes(s, i);
+                case ValueKind::Text: {
+                    const auto [p, len] = st.text(i);
                     c.slot[row] = (uint64_t(arena.size()) << 24) | uint64_t(len & 0xffffff);
                     if (len >= 0xffffff) {
                         // Long memo texts keep their length in front of the bytes.

@@ -19,36 +19,52 @@ using namespace jet;
 // the Spanish collation, numeric, yes/no and date columns keep their index.
 enum class Type { Text, Number, Bool, Date, Null, Unknown };
 
+struct Col {
+    const char* table;
+    const char* column;
+    Type type;
+};
+// The schema's names as it writes them: the server keeps their case.
+const Col kColumns[] = {
+    {"Usuarios", "ide", Type::Number},      {"Usuarios", "Usuario", Type::Text},
+    {"Usuarios", "pass", Type::Text},       {"CatAreas", "ide", Type::Number},
+    {"CatAreas", "Area", Type::Text},       {"CatAreas", "Encargado", Type::Text},
+    {"CatAreas", "PuestoEnc", Type::Text},  {"CatAreas", "Directivos", Type::Number},
+    {"CatPuestos", "ide", Type::Number},    {"CatPuestos", "Puesto", Type::Text},
+    {"CatPuestos", "Tipo", Type::Text},     {"Empleados", "ide", Type::Number},
+    {"Empleados", "Nombre", Type::Text},    {"Empleados", "Apaterno", Type::Text},
+    {"Empleados", "AMaterno", Type::Text},  {"Empleados", "Direccion", Type::Number},
+    {"Empleados", "Puesto", Type::Number},  {"Empleados", "jefe", Type::Bool},
+    {"Empleados", "firmadir", Type::Bool},  {"Empleados", "Elegido", Type::Bool},
+    {"Historial", "ide", Type::Number},     {"Historial", "Fecha", Type::Date},
+    {"Historial", "Usuario", Type::Number}, {"Historial", "Accion", Type::Text},
+};
+
 Type schemaType(const QString& table, const QString& column) {
-    struct Col {
-        const char* table;
-        const char* column;
-        Type type;
-    };
-    static const Col cols[] = {
-        {"usuarios", "ide", Type::Number},      {"usuarios", "usuario", Type::Text},
-        {"usuarios", "pass", Type::Text},       {"catareas", "ide", Type::Number},
-        {"catareas", "area", Type::Text},       {"catareas", "encargado", Type::Text},
-        {"catareas", "puestoenc", Type::Text},  {"catareas", "directivos", Type::Number},
-        {"catpuestos", "ide", Type::Number},    {"catpuestos", "puesto", Type::Text},
-        {"catpuestos", "tipo", Type::Text},     {"empleados", "ide", Type::Number},
-        {"empleados", "nombre", Type::Text},    {"empleados", "apaterno", Type::Text},
-        {"empleados", "amaterno", Type::Text},  {"empleados", "direccion", Type::Number},
-        {"empleados", "puesto", Type::Number},  {"empleados", "jefe", Type::Bool},
-        {"empleados", "firmadir", Type::Bool},  {"empleados", "elegido", Type::Bool},
-        {"historial", "ide", Type::Number},     {"historial", "fecha", Type::Date},
-        {"historial", "usuario", Type::Number}, {"historial", "accion", Type::Text},
-    };
-    const QString t = table.toLower(), c = column.toLower();
-    for (const Col& col : cols)
-        if (t == QLatin1String(col.table) && c == QLatin1String(col.column)) return col.type;
+    for (const Col& col : kColumns)
+        if (table.compare(QLatin1String(col.table), Qt::CaseInsensitive) == 0 &&
+            column.compare(QLatin1String(col.column), Qt::CaseInsensitive) == 0)
+            return col.type;
     return Type::Unknown;
+}
+
+// A table or column name as the schema writes it; other names as given.
+QString canonical(const QString& name) {
+    for (const Col& col : kColumns) {
+        if (name.compare(QLatin1String(col.table), Qt::CaseInsensitive) == 0)
+            return QLatin1String(col.table);
+        if (name.compare(QLatin1String(col.column), Qt::CaseInsensitive) == 0)
+            return QLatin1String(col.column);
+    }
+    return name;
 }
 
 // --------------------------------------------------------------- renderer
 
 class Renderer {
   public:
+    explicit Renderer(Engine e) : server(e == Engine::PostgreSQL) {}
+
     QString statement(const Statement& st) {
         collectScope(*st.from);
         switch (st.verb) {
@@ -80,6 +96,7 @@ class Renderer {
     }
 
   private:
+    const bool server;
     std::vector<std::pair<QString, QString>> scope;  // alias or table, table (lower case)
     const Statement* current = nullptr;
 
@@ -92,7 +109,10 @@ class Renderer {
         }
     }
 
-    static QString ident(const QString& n) {
+    QString ident(const QString& n) const {
+        // The server folds bare names to lower case; its schema keeps the
+        // names' case, so every name goes quoted as the schema writes it.
+        if (server) return quoted(canonical(n), u'"');
         static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
         const QByteArray utf8 = n.toUtf8();
         if (plain.match(n).hasMatch() && !sqlite3_keyword_check(utf8.constData(), utf8.size()))
@@ -104,7 +124,31 @@ class Renderer {
         return q + t.replace(q, QString(2, q)) + q;
     }
 
-    QString where(const Statement& st) { return st.where ? " WHERE " + expr(*st.where) : ""; }
+    QString where(const Statement& st) { return st.where ? " WHERE " + condition(*st.where) : ""; }
+
+    // SQLite takes any number as a condition; the server wants a truth
+    // value, so a number or yes/no value alone means "not zero" there.
+    QString condition(const Node& n, int parent = 0) {
+        if (!server) return parent ? operand(n, parent) : expr(n);
+        switch (n.kind) {
+            case Kind::Binary:
+                if (!QStringLiteral("+-*/").contains(n.a)) break;
+                [[fallthrough]];
+            case Kind::Column:
+            case Kind::Number:
+            case Kind::Bool:
+            case Kind::Neg:
+            case Kind::Call:
+            case Kind::Iif:
+            case Kind::Concat:
+            case Kind::Text:
+            case Kind::Date:
+                return "(" + expr(n) + " <> 0)";
+            default:
+                break;
+        }
+        return parent ? operand(n, parent) : expr(n);
+    }
 
     QString select(const Statement& st) {
         current = &st;
@@ -122,24 +166,81 @@ class Renderer {
                 items << (e.a.isEmpty() ? QStringLiteral("*") : ident(e.a) + ".*");
                 continue;
             }
-            QString n = names[k];
-            // Jet tells apart two plain columns of the same name by their table.
-            if (st.items[k].alias.isEmpty() && e.kind == Kind::Column && !e.a.isEmpty() &&
-                std::count_if(names.begin(), names.end(), [&](const QString& other) {
-                    return other.compare(n, Qt::CaseInsensitive) == 0;
-                }) > 1)
-                n = e.a + "." + e.b;
-            items << expr(e) + " AS " + quoted(n, u'"');
+            items << expr(e) + " AS " + quoted(nameAt(st, names, k), u'"');
         }
         QString sql = QStringLiteral("SELECT ") + (st.distinct ? "DISTINCT " : "") +
                       items.join(", ") + " FROM " + source(*st.from) + where(st);
-        if (!st.order.empty()) {
-            QStringList order;
-            for (const Item& it : st.order)
-                order << collated(*it.expr, orderType(*it.expr)) + (it.descending ? " DESC" : "");
-            sql += " ORDER BY " + order.join(", ");
+        if (st.order.empty()) return server ? sql + keyOrder(st) : sql;
+        QStringList order;
+        // The server orders by an output name only when it stands alone, and a
+        // distinct list only by what it outputs: a collated order goes over the
+        // list's own expression, or over the named outputs of the list.
+        const bool wrap = server && st.distinct;
+        for (const Item& it : st.order) {
+            const int k = server ? outputIndex(st, *it.expr) : -1;
+            QString o;
+            if (wrap && k >= 0) {
+                o = quoted(nameAt(st, names, size_t(k)), u'"');
+                if (textual(orderType(*it.expr)))
+                    o += QStringLiteral(" COLLATE ") + kSpanishCollation;
+            } else if (k >= 0 && !st.items[size_t(k)].alias.isEmpty()) {
+                o = collated(*st.items[size_t(k)].expr, orderType(*it.expr));
+            } else {
+                o = collated(*it.expr, orderType(*it.expr));
+            }
+            order << o + (it.descending ? " DESC" : "");
         }
-        return sql;
+        if (wrap) return "SELECT * FROM (" + sql + ") AS q ORDER BY " + order.join(", ");
+        return sql + " ORDER BY " + order.join(", ");
+    }
+
+    // Without an order SQLite walks the first table by its key, and screens
+    // show rows that way; the server is told to do the same.
+    QString keyOrder(const Statement& st) const {
+        if (st.distinct) return {};
+        for (const Item& it : st.items)
+            if (aggregate(*it.expr)) return {};
+        const Source* s = st.from.get();
+        while (s->left) s = s->left.get();
+        if (schemaType(s->table, QStringLiteral("ide")) == Type::Unknown) return {};
+        return " ORDER BY " + ident(s->alias.isEmpty() ? s->table : s->alias) + ".\"ide\"";
+    }
+    static bool aggregate(const Node& n) {
+        if (n.kind == Kind::Call && QStringLiteral("count min max sum avg").contains(n.a))
+            return true;
+        for (const NodePtr& k : n.kids)
+            if (aggregate(*k)) return true;
+        return false;
+    }
+
+    // The output name of select item k, as written in the list.
+    static QString nameAt(const Statement& st, const QStringList& names, size_t k) {
+        const Node& e = *st.items[k].expr;
+        const QString& n = names[int(k)];
+        if (st.items[k].alias.isEmpty() && e.kind == Kind::Column && !e.a.isEmpty() &&
+            std::count_if(names.begin(), names.end(), [&](const QString& other) {
+                return other.compare(n, Qt::CaseInsensitive) == 0;
+            }) > 1)
+            return e.a + "." + e.b;
+        return n;
+    }
+
+    // The select item an order term names, or -1.
+    static int outputIndex(const Statement& st, const Node& e) {
+        if (e.kind != Kind::Column) return -1;
+        for (size_t k = 0; k < st.items.size(); ++k) {
+            const Item& it = st.items[k];
+            if (e.a.isEmpty() && !it.alias.isEmpty() &&
+                it.alias.compare(e.b, Qt::CaseInsensitive) == 0)
+                return int(k);
+        }
+        for (size_t k = 0; k < st.items.size(); ++k) {
+            const Node& x = *st.items[k].expr;
+            if (x.kind == Kind::Column && x.b.compare(e.b, Qt::CaseInsensitive) == 0 &&
+                (e.a.isEmpty() || x.a.isEmpty() || x.a.compare(e.a, Qt::CaseInsensitive) == 0))
+                return int(k);
+        }
+        return -1;
     }
 
     Type orderType(const Node& e) const {
@@ -154,7 +255,8 @@ class Renderer {
         if (!s.left)
             out = ident(s.table) + (s.alias.isEmpty() ? "" : " AS " + ident(s.alias));
         else
-            out = source(*s.left) + " " + s.join + " " + source(*s.right) + " ON " + expr(*s.on);
+            out =
+                source(*s.left) + " " + s.join + " " + source(*s.right) + " ON " + condition(*s.on);
         return s.parenthesised ? "(" + out + ")" : out;
     }
 
@@ -266,7 +368,7 @@ class Renderer {
             case Kind::Bool:
                 return n.a;
             case Kind::Date:
-                return quoted(n.a, u'\'');
+                return (server ? QStringLiteral("TIMESTAMP ") : QString()) + quoted(n.a, u'\'');
             case Kind::Null:
                 return QStringLiteral("NULL");
             case Kind::Star:
@@ -274,11 +376,14 @@ class Renderer {
             case Kind::Neg:
                 return "-" + operand(*n.kids[0], 8);
             case Kind::Not:
-                return "NOT " + operand(*n.kids[0], 3);
+                return "NOT " + condition(*n.kids[0], 3);
             case Kind::Binary: {
                 const QString& o = n.a;
-                if (o == QLatin1String("AND") || o == QLatin1String("OR") ||
-                    QStringLiteral("+-*/").contains(o))
+                if (o == QLatin1String("AND") || o == QLatin1String("OR"))
+                    return condition(*n.kids[0], level(n)) + " " + o + " " +
+                           (server ? condition(*n.kids[1], level(n))
+                                   : operand(*n.kids[1], level(n), true));
+                if (QStringLiteral("+-*/").contains(o))
                     return operand(*n.kids[0], level(n)) + " " + o + " " +
                            operand(*n.kids[1], level(n), true);
                 return comparison(*n.kids[0], o, *n.kids[1]);
@@ -286,20 +391,27 @@ class Renderer {
             case Kind::Concat: {
                 QStringList parts;
                 for (const NodePtr& k : n.kids)
-                    parts << (k->kind == Kind::Text || k->kind == Kind::Number
-                                  ? expr(*k)
-                                  : "COALESCE(" + expr(*k) + ", '')");
+                    parts << (k->kind == Kind::Text || k->kind == Kind::Number ? expr(*k)
+                              : server ? "COALESCE(CAST(" + expr(*k) + " AS text), '')"
+                                       : "COALESCE(" + expr(*k) + ", '')");
                 return "(" + parts.join(" || ") + ")";
             }
             case Kind::Call: {
                 QStringList args;
                 for (const NodePtr& k : n.kids) args << expr(*k);
+                if (server && n.a == QLatin1String("length"))
+                    return "length(CAST(" + args.value(0) + " AS text))";
                 return n.a + "(" + args.join(", ") + ")";
             }
             case Kind::Iif:
-                return "CASE WHEN " + expr(*n.kids[0]) + " THEN " + expr(*n.kids[1]) + " ELSE " +
-                       expr(*n.kids[2]) + " END";
+                return "CASE WHEN " + condition(*n.kids[0]) + " THEN " + expr(*n.kids[1]) +
+                       " ELSE " + expr(*n.kids[2]) + " END";
             case Kind::Like:
+                // On the server the case of every letter is folded by ICU's
+                // rules, accents kept; '\\' is no escape, as in Jet.
+                if (server)
+                    return operand(*n.kids[0], 4) + (n.negated ? " NOT ILIKE (" : " ILIKE (") +
+                           expr(*n.kids[1]) + ") COLLATE \"es-x-icu\" ESCAPE ''";
                 return operand(*n.kids[0], 4) + (n.negated ? " NOT LIKE " : " LIKE ") +
                        operand(*n.kids[1], 4, true);
             case Kind::IsNull:
@@ -324,11 +436,11 @@ class Renderer {
 
 }  // namespace
 
-QString renderJetToSqlite(const QString& jet) {
+QString renderJet(const QString& jet, Engine engine) {
     if (jet.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("La sentencia SQL está vacía."));
     const Statement st = parse(jet);
-    return Renderer().statement(st);
+    return Renderer(engine).statement(st);
 }
 
 }  // namespace kastrel

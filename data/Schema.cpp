@@ -7,20 +7,69 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "Transaction.h"
 
 static void initDataResources() { Q_INIT_RESOURCE(data); }
 
 namespace kastrel {
 
-QString schemaSql() {
+namespace {
+QString resource(const QString& name) {
     initDataResources();
-    QFile f(QStringLiteral(":/data/schema.sql"));
+    QFile f(QStringLiteral(":/data/") + name);
     if (!f.open(QIODevice::ReadOnly))
         throw DatabaseError(QStringLiteral("Falta el esquema de la base de datos."));
     return QString::fromUtf8(f.readAll());
 }
 
-void createDatabase(const QString& path) {
+void createOnServer(const QString& registro) {
+    Connection conn;
+    conn.Open(registro);
+    if (hasRegisterTables(conn))
+        throw DatabaseError(
+            QStringLiteral("La base de datos del servidor ya tiene las tablas del "
+                           "registro; no se modifica."));
+    Transaction tx(conn);
+    conn.execScript(serverSchemaSql());
+    tx.commit();
+}
+}  // namespace
+
+QString schemaSql() { return resource(QStringLiteral("schema.sql")); }
+QString serverSchemaSql() { return resource(QStringLiteral("schema_postgresql.sql")); }
+
+QStringList registerTables() {
+    return {QStringLiteral("Usuarios"), QStringLiteral("CatAreas"), QStringLiteral("CatPuestos"),
+            QStringLiteral("Empleados"), QStringLiteral("Historial")};
+}
+
+bool hasRegisterTables(Connection& conn) {
+    const QString list =
+        QLatin1Char('\'') + registerTables().join(QStringLiteral("', '")) + QLatin1Char('\'');
+    Statement st(conn, conn.engine() == Engine::PostgreSQL
+                           ? QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = "
+                                            "current_schema() AND tablename IN (%1)")
+                                 .arg(list)
+                           : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                            "'table' AND name IN (%1)")
+                                 .arg(list));
+    return st.step() && st.integer(0) > 0;
+}
+
+void setKeySequences(Connection& conn) {
+    if (conn.engine() != Engine::PostgreSQL) return;
+    for (const QString& t : registerTables())
+        conn.execNative(QStringLiteral("SELECT setval(pg_get_serial_sequence('\"%1\"', 'ide'), "
+                                       "COALESCE(max(ide), 0) + 1, false) FROM \"%1\"")
+                            .arg(t));
+}
+
+void createDatabase(const QString& registro) {
+    if (Connection::namesServer(registro)) {
+        createOnServer(registro);
+        return;
+    }
+    const QString& path = registro;
     if (QFileInfo::exists(path))
         throw DatabaseError(
             QStringLiteral("El archivo ya existe y no se sobrescribe: %1").arg(path));

@@ -1,14 +1,30 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kastrel {
 
-// The text of schema.sql, carried inside the program.
-QString schemaSql();
+class Connection;
 
-// Creates a new database file with the five tables. Refuses to touch an
-// existing file; a failure leaves no file behind. Throws DatabaseError.
-void createDatabase(const QString& path);
+// The text of schema.sql (or of its server twin), carried inside the program.
+QString schemaSql();
+QString serverSchemaSql();
+
+// The register's tables, catalogues before the rows that name them.
+QStringList registerTables();
+
+// Creates a new register: an SQLite file with the five tables (refusing to
+// touch an existing file; a failure leaves no file behind), or, for
+// "postgresql:CONNINFO", the tables in that existing database (refusing one
+// that already has them; a failure leaves none). Throws DatabaseError.
+void createDatabase(const QString& registro);
+
+// True when the register already holds any of the tables.
+bool hasRegisterTables(Connection& conn);
+
+// On a server, moves each table's key sequence past its largest key, after
+// rows were written with their keys given. Nothing to do on a file.
+void setKeySequences(Connection& conn);
 
 }  // namespace kastrel

@@ -9,6 +9,23 @@ Transaction::Transaction(Connection& c, Mode mode) : conn(c) {
     if (conn.transactionDepth() > 0) {
         savepoint = QStringLiteral("k%1").arg(conn.transactionDepth());
         conn.execNative(QStringLiteral("SAVEPOINT ") + savepoint);
+    } else if (conn.engine() == Engine::PostgreSQL) {
+        conn.execNative(QStringLiteral("BEGIN"));
+        // Writers queue on one lock, held to the end of the transaction, as
+        // BEGIN IMMEDIATE makes them queue on a file; the wait is bounded by
+        // the connection's lock timeout.
+        if (mode == Mode::Immediate) {
+            try {
+                conn.execNative(QStringLiteral("SELECT pg_advisory_xact_lock(%1)")
+                                    .arg(Connection::writerLockKey));
+            } catch (const DatabaseError&) {
+                try {
+                    conn.execNative(QStringLiteral("ROLLBACK"));
+                } catch (const DatabaseError&) {
+                }
+                throw;
+            }
+        }
     } else {
         conn.execNative(mode == Mode::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
                                                 : QStringLiteral("BEGIN"));

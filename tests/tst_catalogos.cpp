@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,10 +34,8 @@ QStringList titulos(DBGrid* g) {
 QString leer(const QString& sql) {
     Connection c;
     c.Open(testdb::besideExecutable());
-    Statement st(c.handle(), sql);
-    return st.step()
-               ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)))
-               : QStringLiteral("<ninguno>");
+    Statement st(c, sql);
+    return st.step() ? st.string(0) : QStringLiteral("<ninguno>");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// Dataset behaviour the screens rely on, over a real database file.
+// Dataset behaviour the screens rely on, over a real register on each engine.
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "Connection.h"
 #include "DataSet.h"
 #include "KastrelTestDb.h"
+#include "Transaction.h"
 
 using namespace kastrel;
 
@@ -15,10 +16,11 @@ class TstDataSet : public QObject {
     Connection conn;
 
   private slots:
+    void initTestCase_data() { testdb::engines(); }
     void init() {
-        path = dir.filePath(QStringLiteral("t.db"));
+        testdb::useEngine();
         conn.Close();
-        testdb::create(path, testdb::smallRegister());
+        path = testdb::create(dir.filePath(QStringLiteral("t.db")), testdb::smallRegister());
         conn.Open(path);
     }
 
@@ -59,7 +61,7 @@ class TstDataSet : public QObject {
     }
 
     void emptyTable() {
-        conn.execNative(QStringLiteral("DELETE FROM Empleados"));
+        conn.execNative(QStringLiteral("DELETE FROM \"Empleados\""));
         Table t(&conn, QStringLiteral("Empleados"));
         t.Open();
         QCOMPARE(t.RecNo(), -1);
@@ -263,6 +265,33 @@ class TstDataSet : public QObject {
         QCOMPARE(check.FieldByName(QStringLiteral("jefe")).AsBoolean(), false);
     }
 
+    // A refused text reads the same on both engines, and the failed save
+    // inside a transaction leaves it usable for the next one.
+    void refusalKeepsTheTransactionUsable() {
+        Table t(&conn, QStringLiteral("Empleados"));
+        t.Open();
+        Transaction tx(conn);
+        t.Append();
+        t.FieldByName(QStringLiteral("Nombre")).setAsString(QString(36, QLatin1Char('A')));
+        try {
+            t.Post();
+            QFAIL("a 36-letter name was saved");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.message(), QStringLiteral("No se pudo guardar el registro: Nombre admite "
+                                                 "como máximo 35 caracteres."));
+        }
+        t.FieldByName(QStringLiteral("Nombre")).setAsString(QString(35, QLatin1Char('A')));
+        t.Post();
+        tx.commit();
+        Table check(&conn, QStringLiteral("Empleados"));
+        check.Open();
+        QCOMPARE(check.RecordCount(), 6);
+        check.Last();
+        QCOMPARE(check.FieldByName(QStringLiteral("Nombre")).AsString().size(), 35);
+        QCOMPARE(check.FieldByName(QStringLiteral("Nombre")).Size(), 35);
+        QCOMPARE(check.FieldByName(QStringLiteral("jefe")).DataType(), FieldType::Boolean);
+    }
+
     void deleteRunsItsEvents() {
         Table t(&conn, QStringLiteral("Empleados"));
         t.Open();
@@ -300,7 +329,8 @@ class TstDataSet : public QObject {
     void longMemoStoredWhole() {
         const QString text(567, QChar(0x00D1));
         conn.execNative(
-            QStringLiteral("INSERT INTO Historial (Fecha, Usuario, Accion) VALUES (?, 1, ?)"),
+            QStringLiteral(
+                "INSERT INTO \"Historial\" (\"Fecha\", \"Usuario\", \"Accion\") VALUES (?, 1, ?)"),
             {QDateTime(QDate(2012, 4, 25), QTime(0, 0)), text});
         Table h(&conn, QStringLiteral("Historial"));
         h.Open();

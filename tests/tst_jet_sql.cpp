@@ -1,14 +1,13 @@
-// Statements in the screens' Jet dialect, rendered and run on a real SQLite file.
-
-#include <sqlite3.h>
+// Statements in the screens' Jet dialect, rendered and run on a real register of
+// each engine.
 
 #include <QtTest>
 #include <memory>
 
 #include "DatabaseError.h"
 #include "JetSql.h"
-#include "SqliteFunctions.h"
 #include "KastrelTestDb.h"
+#include "SqliteFunctions.h"
 
 using kastrel::DatabaseError;
 using kastrel::renderJetToSqlite;
@@ -56,47 +55,25 @@ struct Result {
     QStringList columns, rows;
 };
 
-Result run(sqlite3* db, const QString& jet) {
-    const QByteArray sql = renderJetToSqlite(jet).toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(std::string(sqlite3_errmsg(db)) + " in " + sql.toStdString());
+Result run(kastrel::Connection& c, const QString& jet) {
+    kastrel::Statement st(c, c.render(jet));
     Result r;
-    for (int c = 0; c < sqlite3_column_count(st); ++c)
-        r.columns << QString::fromUtf8(sqlite3_column_name(st, c));
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    bool more = st.step();
+    for (int i = 0; i < st.columnCount(); ++i) r.columns << st.columnName(i);
+    for (; more; more = st.step()) {
         QStringList row;
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            row << (sqlite3_column_type(st, c) == SQLITE_NULL
-                        ? QStringLiteral("∅")
-                        : QString::fromUtf8(
-                              reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+        for (int i = 0; i < st.columnCount(); ++i)
+            row << (st.kind(i) == kastrel::ValueKind::Null ? QStringLiteral("∅") : st.string(i));
         r.rows << row.join('|');
     }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
     return r;
 }
 
-int scalar(sqlite3* db, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK ||
-        sqlite3_step(st) != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    const int value = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return value;
+int scalar(kastrel::Connection& c, const char* sql) {
+    kastrel::Statement st(c, QString::fromUtf8(sql));
+    if (!st.step()) throw std::runtime_error(sql);
+    return int(st.integer(0));
 }
-
-struct Connection {
-    explicit Connection(const QString& path) {
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        kastrel::registerKastrelFunctions(db);
-    }
-    ~Connection() { sqlite3_close(db); }
-    sqlite3* db = nullptr;
-};
 
 }  // namespace
 
@@ -104,9 +81,13 @@ class TstJetSql : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
+    void initTestCase_data() { testdb::engines(); }
+    void init() {
+        testdb::useEngine();
+        connection.reset();
         database = std::make_unique<TempDatabase>(kFixture);
-        connection = std::make_unique<Connection>(database->path());
+        connection = std::make_unique<kastrel::Connection>();
+        connection->Open(database->path());
     }
     void cleanupTestCase() { connection.reset(); }
 
@@ -122,7 +103,7 @@ class TstJetSql : public QObject {
 
   private:
     std::unique_ptr<TempDatabase> database;
-    std::unique_ptr<Connection> connection;
+    std::unique_ptr<kastrel::Connection> connection;
 };
 
 void TstJetSql::statements_data() {
@@ -244,7 +225,7 @@ void TstJetSql::statements() {
     QFETCH(QString, jet);
     QFETCH(QStringList, columns);
     QFETCH(QStringList, rows);
-    const Result r = run(connection->db, jet);
+    const Result r = run(*connection, jet);
     if (!columns.isEmpty()) QCOMPARE(r.columns, columns);
     QCOMPARE(r.rows, rows);
 }
@@ -252,69 +233,92 @@ void TstJetSql::statements() {
 void TstJetSql::renderedText_data() {
     QTest::addColumn<QString>("jet");
     QTest::addColumn<QString>("sqlite");
+    QTest::addColumn<QString>("server");
     QTest::newRow("& and text comparison")
         << "SELECT Nombre & \" \" & [Empleados.Apaterno] as N FROM Empleados "
            "WHERE Apaterno = 'núñez'"
         << "SELECT (COALESCE(Nombre, '') || ' ' || COALESCE(Empleados.Apaterno, '')) AS \"N\" "
-           "FROM Empleados WHERE Apaterno = 'núñez' COLLATE KES";
+           "FROM Empleados WHERE Apaterno = 'núñez' COLLATE KES"
+        << "SELECT (COALESCE(CAST(\"Nombre\" AS text), '') || ' ' || "
+           "COALESCE(CAST(\"Empleados\".\"Apaterno\" AS text), '')) AS \"N\" FROM \"Empleados\" "
+           "WHERE \"Apaterno\" = 'núñez' COLLATE KES ORDER BY \"Empleados\".\"ide\"";
     QTest::newRow("numbers, yes/no and dates keep their index")
         << "Select ide FROM Historial where fecha = #25/4/2012 3:05:09 PM# and Usuario = 2 or "
            "not (ide > 1)"
         << "SELECT ide AS \"ide\" FROM Historial WHERE (fecha = '2012-04-25 15:05:09' AND "
-           "Usuario = 2) OR NOT (ide > 1)";
+           "Usuario = 2) OR NOT (ide > 1)"
+        << "SELECT \"ide\" AS \"ide\" FROM \"Historial\" WHERE (\"Fecha\" = TIMESTAMP "
+           "'2012-04-25 15:05:09' AND \"Usuario\" = 2) OR NOT (\"ide\" > 1) ORDER BY "
+           "\"Historial\".\"ide\"";
     QTest::newRow("order by text and number")
         << "select ide from Empleados order by Apaterno, ide desc"
-        << "SELECT ide AS \"ide\" FROM Empleados ORDER BY Apaterno COLLATE KES, ide DESC";
+        << "SELECT ide AS \"ide\" FROM Empleados ORDER BY Apaterno COLLATE KES, ide DESC"
+        << "SELECT \"ide\" AS \"ide\" FROM \"Empleados\" ORDER BY \"Apaterno\" COLLATE KES, "
+           "\"ide\" DESC";
     QTest::newRow("iif") << "SELECT IIF(jefe, 'A', 'B') AS t FROM Empleados"
-                         << "SELECT CASE WHEN jefe THEN 'A' ELSE 'B' END AS \"t\" FROM Empleados";
+                         << "SELECT CASE WHEN jefe THEN 'A' ELSE 'B' END AS \"t\" FROM Empleados"
+                         << "SELECT CASE WHEN (\"jefe\" <> 0) THEN 'A' ELSE 'B' END AS \"t\" "
+                            "FROM \"Empleados\" ORDER BY \"Empleados\".\"ide\"";
     QTest::newRow("reset") << "update Empleados set Elegido = 0"
-                           << "UPDATE Empleados SET Elegido = 0";
+                           << "UPDATE Empleados SET Elegido = 0"
+                           << "UPDATE \"Empleados\" SET \"Elegido\" = 0";
     QTest::newRow("true is 1 here") << "UPDATE Empleados SET Empleados.Elegido = -1 WHERE ide = 3"
-                                    << "UPDATE Empleados SET Elegido = 1 WHERE ide = 3";
+                                    << "UPDATE Empleados SET Elegido = 1 WHERE ide = 3"
+                                    << "UPDATE \"Empleados\" SET \"Elegido\" = 1 WHERE \"ide\" = 3";
+    QTest::newRow("order by an alias, like with a backslash")
+        << "SELECT Nombre & '' AS N FROM Empleados WHERE Nombre LIKE 'a\\%' ORDER BY N"
+        << "SELECT (COALESCE(Nombre, '') || '') AS \"N\" FROM Empleados WHERE Nombre LIKE "
+           "'a\\%' ORDER BY N COLLATE KES"
+        << "SELECT (COALESCE(CAST(\"Nombre\" AS text), '') || '') AS \"N\" FROM \"Empleados\" "
+           "WHERE \"Nombre\" ILIKE ('a\\%') COLLATE \"es-x-icu\" ESCAPE '' ORDER BY "
+           "(COALESCE(CAST(\"Nombre\" AS text), '') || '') COLLATE KES";
 }
 
 void TstJetSql::renderedText() {
     QFETCH(QString, jet);
     QFETCH(QString, sqlite);
-    QCOMPARE(renderJetToSqlite(jet), sqlite);
+    QFETCH(QString, server);
+    QCOMPARE(connection->render(jet),
+             testdb::engine() == kastrel::Engine::SQLite ? sqlite : server);
 }
 
 void TstJetSql::resetClearsEveryMark() {
-    TempDatabase db(kFixture);
-    Connection c(db.path());
-    run(c.db, "update Empleados set Elegido = 0");
-    QCOMPARE(run(c.db, "SELECT Count(*) AS n FROM Empleados WHERE (Empleados.Elegido)").rows,
+    kastrel::Connection& c = *connection;
+    QCOMPARE(c.ExecSQL("update Empleados set Elegido = 0"), 6);
+    QCOMPARE(run(c, "SELECT Count(*) AS n FROM Empleados WHERE (Empleados.Elegido)").rows,
              QStringList{"0"});
-    QCOMPARE(run(c.db, "SELECT Count(*) AS n FROM Empleados WHERE Empleados.Elegido = 0").rows,
+    QCOMPARE(run(c, "SELECT Count(*) AS n FROM Empleados WHERE Empleados.Elegido = 0").rows,
              QStringList{"6"});
 }
 
 void TstJetSql::spanishOrderAndEquality() {
     TempDatabase db(
-        QStringLiteral("INSERT INTO CatAreas (Area) VALUES ('OSO'), ('ÑANDÚ'), ('nube'),"
-                                " ('ZORRO'), ('ARBOLEDA'), ('ÁRBOL'), ('NÚÑEZ'), ('ARBOL'),"
-                                " ('LUZ'), ('LLAVE'), ('ÜBER'), ('UVA'), ('9 DE MAYO');"));
-    Connection c(db.path());
-    QCOMPARE(run(c.db, "SELECT Area FROM CatAreas ORDER BY Area").rows,
+        QStringLiteral("INSERT INTO \"CatAreas\" (\"Area\") VALUES ('OSO'), ('ÑANDÚ'), ('nube'),"
+                       " ('ZORRO'), ('ARBOLEDA'), ('ÁRBOL'), ('NÚÑEZ'), ('ARBOL'),"
+                       " ('LUZ'), ('LLAVE'), ('ÜBER'), ('UVA'), ('9 DE MAYO');"));
+    kastrel::Connection c;
+    c.Open(db.path());
+    QCOMPARE(run(c, "SELECT Area FROM CatAreas ORDER BY Area").rows,
              QStringList({"9 DE MAYO", "ARBOL", "ÁRBOL", "ARBOLEDA", "LLAVE", "LUZ", "nube",
                           "NÚÑEZ", "ÑANDÚ", "OSO", "ÜBER", "UVA", "ZORRO"}));
     // Case is ignored, accents are not: á = Á but a <> á.
-    QCOMPARE(run(c.db, "SELECT Area FROM CatAreas WHERE Area = 'árbol'").rows,
-             QStringList{"ÁRBOL"});
-    QCOMPARE(run(c.db, "SELECT Area FROM CatAreas WHERE Area > 'ñ' AND Area < 'p'").rows,
+    QCOMPARE(run(c, "SELECT Area FROM CatAreas WHERE Area = 'árbol'").rows, QStringList{"ÁRBOL"});
+    QCOMPARE(run(c, "SELECT Area FROM CatAreas WHERE Area > 'ñ' AND Area < 'p'").rows,
              QStringList({"OSO", "ÑANDÚ"}));
+
+    // LIKE folds case but keeps Ñ apart from N.
+    const QStringList like = run(c, "SELECT Area FROM CatAreas WHERE Area LIKE 'n%'").rows;
+    QCOMPARE(like, QStringList({"nube", "NÚÑEZ"}));
+    if (testdb::engine() != kastrel::Engine::SQLite) return;
 
     QVERIFY(kastrel::compareSpanish("ñu", 3, "NU", 2) > 0);
     QVERIFY(kastrel::compareSpanish("ÉL", 3, "él", 3) == 0);
     // The collation never turns a comparison of numbers into one of texts.
-    QCOMPARE(scalar(c.db, "SELECT 9 < 10 COLLATE KES"), 1);
-    QCOMPARE(scalar(c.db, "SELECT ide < 10 COLLATE KES FROM CatAreas WHERE ide = 9"), 1);
-
-    // LIKE folds case but keeps Ñ apart from N; with ESCAPE it still folds case.
-    const QStringList like = run(c.db, "SELECT Area FROM CatAreas WHERE Area LIKE 'n%'").rows;
-    QCOMPARE(like, QStringList({"nube", "NÚÑEZ"}));
-    QCOMPARE(scalar(c.db, "SELECT 'Ñ%' LIKE 'ñ\\%' ESCAPE '\\'"), 1);
-    QCOMPARE(scalar(c.db, "SELECT 'Ñx' LIKE 'ñ\\%' ESCAPE '\\'"), 0);
+    QCOMPARE(scalar(c, "SELECT 9 < 10 COLLATE KES"), 1);
+    QCOMPARE(scalar(c, "SELECT ide < 10 COLLATE KES FROM CatAreas WHERE ide = 9"), 1);
+    // With ESCAPE it still folds case.
+    QCOMPARE(scalar(c, "SELECT 'Ñ%' LIKE 'ñ\\%' ESCAPE '\\'"), 1);
+    QCOMPARE(scalar(c, "SELECT 'Ñx' LIKE 'ñ\\%' ESCAPE '\\'"), 0);
 }
 
 void TstJetSql::unreadableStatements_data() {

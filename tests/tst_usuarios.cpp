@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -14,8 +12,8 @@
 #include "UBitacora.h"
 #include "Udm.h"
 #include "Upass.h"
-#include "Ventanas.h"
 #include "Uusuarios.h"
+#include "Ventanas.h"
 
 using namespace kastrel;
 
@@ -35,10 +33,9 @@ void escribir(QLineEdit* w, const QString& text) {
 QString leer(const QString& sql) {
     Connection c;
     c.Open(testdb::besideExecutable());
-    Statement st(c.handle(), sql);
+    Statement st(c, sql);
     if (!st.step()) return QStringLiteral("<ninguno>");
-    const auto* t = sqlite3_column_text(st.get(), 0);
-    return t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QStringLiteral("<nulo>");
+    return st.kind(0) == ValueKind::Null ? QStringLiteral("<nulo>") : st.string(0);
 }
 
 }  // namespace

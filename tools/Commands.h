@@ -7,6 +7,7 @@
 int cmdInit(const QStringList& args);
 int cmdCandidatos(const QStringList& args);
 int cmdCedulas(const QStringList& args);
+int cmdCopiar(const QStringList& args);
 
 // Prints text on stderr with a line end.
 void errorLine(const QString& text);

@@ -21,8 +21,9 @@ void fillDemo(Connection& conn) {
     };
     for (const QStringList& a : areas)
         conn.execNative(
-            QStringLiteral("INSERT INTO CatAreas (Area, Encargado, PuestoEnc, Directivos) "
-                           "VALUES (?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO \"CatAreas\" (\"Area\", \"Encargado\", \"PuestoEnc\", \"Directivos\") "
+                "VALUES (?, ?, ?, ?)"),
             {a[0], a[1], a[2], a[0] == QLatin1String("COMISIONADO") ? 1 : 0});
     const char* posts[][2] = {
         {"ANALISTA ADMINISTRATIVO", "ADMINISTRATIVO"},
@@ -39,8 +40,9 @@ void fillDemo(Connection& conn) {
         {"VIGILANTE", "SERVICIOS"},
     };
     for (const auto& p : posts)
-        conn.execNative(QStringLiteral("INSERT INTO CatPuestos (Puesto, Tipo) VALUES (?, ?)"),
-                        {QString::fromUtf8(p[0]), QString::fromUtf8(p[1])});
+        conn.execNative(
+            QStringLiteral("INSERT INTO \"CatPuestos\" (\"Puesto\", \"Tipo\") VALUES (?, ?)"),
+            {QString::fromUtf8(p[0]), QString::fromUtf8(p[1])});
 
     const char* given[] = {"JOSÉ LUIS", "MARÍA FERNANDA", "JUAN CARLOS", "ANA SOFÍA",  "LUIS ÁNGEL",
                            "GUADALUPE", "RAMÓN",          "VERÓNICA",    "JESÚS",      "MÓNICA",
@@ -63,12 +65,13 @@ void fillDemo(Connection& conn) {
         const bool jefe = i % 9 == 0;
         const bool firmadir = i % 4 == 1;
         conn.execNative(
-            QStringLiteral("INSERT INTO Empleados (Nombre, Apaterno, AMaterno, Direccion,"
-                           " Puesto, jefe, firmadir, Elegido) VALUES (?,?,?,?,?,?,?,0)"),
+            QStringLiteral(
+                "INSERT INTO \"Empleados\" (\"Nombre\", \"Apaterno\", \"AMaterno\", "
+                "\"Direccion\", \"Puesto\", jefe, firmadir, \"Elegido\") VALUES (?,?,?,?,?,?,?,0)"),
             {nombre, pat, mat, area, post, jefe, firmadir});
     }
     conn.execNative(
-        QStringLiteral("INSERT INTO Usuarios (Usuario, pass) VALUES ('admin', 'admin'),"
+        QStringLiteral("INSERT INTO \"Usuarios\" (\"Usuario\", pass) VALUES ('admin', 'admin'),"
                        " ('Recursos Humanos', 'RH2026')"));
     tx.commit();
 }

@@ -63,7 +63,7 @@ QString leerOpcionesCandidatos(QStringList args, OpcionesCandidatos& o,
 
 QString prepararCandidatos(const OpcionesCandidatos& o, Connection& conn, Query& consulta) {
     try {
-        if (!QFileInfo(o.db).isFile())
+        if (!Connection::namesServer(o.db) && !QFileInfo(o.db).isFile())
             throw DatabaseError(QStringLiteral("No existe la base de datos: %1").arg(o.db));
         conn.Open(o.db);
     } catch (const DatabaseError& e) {

@@ -9,6 +9,9 @@ namespace {
 const char* kUsage =
     "Uso:\n"
     "  kastrel-admin init RUTA [--user NOMBRE --password CLAVE] [--demo]\n"
+    "  kastrel-admin init --postgresql \"CONEXION\" [--user NOMBRE --password CLAVE] [--demo]\n"
+    "  kastrel-admin copiar ORIGEN DESTINO\n"
+    "    RUTA, ORIGEN y DESTINO: un archivo SQLite o postgresql:CONEXION (texto de libpq)\n"
     "  kastrel-admin candidatos --db RUTA --xlsx ARCHIVO [filtros]\n"
     "  kastrel-admin cedulas --db RUTA --pdf ARCHIVO [filtros] (--periodo P | --jefes --mes M)"
     " --anio A\n"
@@ -50,6 +53,7 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("init")) return cmdInit(args);
     if (command == QLatin1String("candidatos")) return cmdCandidatos(args);
     if (command == QLatin1String("cedulas")) return cmdCedulas(args);
+    if (command == QLatin1String("copiar")) return cmdCopiar(args);
     errorLine(QStringLiteral("Orden desconocida: %1\n%2").arg(command, QString::fromUtf8(kUsage)));
     return 2;
 }

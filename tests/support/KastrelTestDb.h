@@ -1,9 +1,9 @@
 #pragma once
 
-// Real database files for tests: made from the program's own schema in a
-// temporary folder, or beside the test executable where the program looks.
-
-#include <sqlite3.h>
+// Real registers for tests: database files made from the program's own schema
+// in a temporary folder or beside the test executable where the program looks,
+// or a database of the throwaway PostgreSQL server that scripts/test starts
+// (its connection text in KASTREL_TEST_PG).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,25 +16,77 @@
 #include "Connection.h"
 #include "DataSet.h"
 #include "DatabaseError.h"
+#include "Engine.h"
 #include "Schema.h"
 
 namespace testdb {
 
-// Creates path from the program's schema and runs fixture (a script in SQLite's
-// own dialect, run whole so a ';' inside a literal is only text) on it.
-inline void create(const QString& path, const QString& fixture = QString()) {
-    QFile::remove(path);
-    kastrel::createDatabase(path);
-    if (fixture.isEmpty()) return;
-    kastrel::Connection c;
-    c.Open(path);
-    char* error = nullptr;
-    if (sqlite3_exec(c.handle(), fixture.toUtf8().constData(), nullptr, nullptr, &error) !=
-        SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : "unknown error");
-        sqlite3_free(error);
-        throw kastrel::DatabaseError(QStringLiteral("fixture: ") + message);
+// The engine the current test row runs on.
+inline kastrel::Engine& engine() {
+    static kastrel::Engine e = kastrel::Engine::SQLite;
+    return e;
+}
+
+// Global rows of a test program whose every test runs on both engines; its
+// init() calls useEngine().
+inline void engines() {
+    QTest::addColumn<QString>("motor");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+inline void useEngine() {
+    QFETCH_GLOBAL(QString, motor);
+    engine() = motor == QLatin1String("postgresql") ? kastrel::Engine::PostgreSQL
+                                                    : kastrel::Engine::SQLite;
+}
+
+// The test server's own database for this process, as a register. A server
+// that cannot be reached fails the test: it is never skipped.
+inline QString serverRegister() {
+    const QByteArray info = qgetenv("KASTREL_TEST_PG");
+    if (info.isEmpty())
+        throw std::runtime_error(
+            "KASTREL_TEST_PG is not set: run the tests through scripts/test or "
+            "scripts/with-postgresql");
+    const QString name = QStringLiteral("kastrel_%1").arg(QCoreApplication::applicationPid());
+    static bool made = false;
+    if (!made) {
+        kastrel::Connection admin;
+        admin.Open(QLatin1String(kastrel::Connection::serverPrefix) + QString::fromUtf8(info));
+        admin.execNative(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        admin.execNative(
+            QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
+        made = true;
     }
+    return QLatin1String(kastrel::Connection::serverPrefix) + QString::fromUtf8(info) +
+           QStringLiteral(" dbname=") + name;
+}
+
+// A fresh register on the current engine, from the program's schema, with
+// fixture (a script of the engines' shared dialect: names in double quotes,
+// run whole so a ';' inside a literal is only text) run on it. On SQLite it
+// is the file path; gives the register to open.
+inline QString create(const QString& path, const QString& fixture = QString()) {
+    QString registro = path;
+    if (engine() == kastrel::Engine::PostgreSQL) {
+        registro = serverRegister();
+        kastrel::Connection c;
+        c.Open(registro);
+        c.execScript(QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE; CREATE SCHEMA public"));
+    } else {
+        QFile::remove(path);
+    }
+    kastrel::createDatabase(registro);
+    if (fixture.isEmpty()) return registro;
+    kastrel::Connection c;
+    c.Open(registro);
+    try {
+        c.execScript(fixture);
+        kastrel::setKeySequences(c);
+    } catch (const kastrel::DatabaseError& e) {
+        throw kastrel::DatabaseError(QStringLiteral("fixture: ") + e.message());
+    }
+    return registro;
 }
 
 // A fixture script from tests/fixtures.
@@ -50,12 +102,14 @@ class TempDatabase {
   public:
     explicit TempDatabase(const QString& script = QString()) {
         if (!dir.isValid()) throw std::runtime_error("no temporary folder");
-        create(path(), script);
+        registro = create(dir.filePath(QStringLiteral("Kastrelia.db")), script);
     }
-    QString path() const { return dir.filePath(QStringLiteral("Kastrelia.db")); }
+    // The register to open: the file, or the server database.
+    QString path() const { return registro; }
 
   private:
     QTemporaryDir dir;
+    QString registro;
 };
 
 // The file the program opens: Kastrelia.db beside the executable. Each test
@@ -68,14 +122,16 @@ inline QString besideExecutable() {
 // (one without second surname, one whose area is missing), 2 users.
 inline QString smallRegister() {
     return QStringLiteral(
-        "INSERT INTO Usuarios (Usuario, pass) VALUES ('admin', 'admin'), ('Lucía', 'Secreta1');"
-        "INSERT INTO CatAreas (Area, Encargado, PuestoEnc, Directivos) VALUES "
+        "INSERT INTO \"Usuarios\" (\"Usuario\", \"pass\") VALUES ('admin', 'admin'), ('Lucía', "
+        "'Secreta1');"
+        "INSERT INTO \"CatAreas\" (\"Area\", \"Encargado\", \"PuestoEnc\", \"Directivos\") VALUES "
         "('COMISIONADO', 'MARÍA PÉREZ', 'COMISIONADA PRESIDENTA', 1),"
         "('DIRECCIÓN DE ADMINISTRACIÓN', 'JUAN NÚÑEZ', 'DIRECTOR', 0),"
         "('DIRECCIÓN DE CAPACITACIÓN, VINCULACIÓN Y ESTUDIOS AB', 'ANA ROMO', 'DIRECTORA', 0);"
-        "INSERT INTO CatPuestos (Puesto, Tipo) VALUES ('ANALISTA', 'ADMINISTRATIVO'),"
+        "INSERT INTO \"CatPuestos\" (\"Puesto\", \"Tipo\") VALUES ('ANALISTA', 'ADMINISTRATIVO'),"
         "('CHOFER', 'SERVICIOS'), ('SECRETARIA', 'ADMINISTRATIVO');"
-        "INSERT INTO Empleados (Nombre, Apaterno, AMaterno, Direccion, Puesto, jefe, firmadir) "
+        "INSERT INTO \"Empleados\" (\"Nombre\", \"Apaterno\", \"AMaterno\", \"Direccion\", "
+        "\"Puesto\", \"jefe\", \"firmadir\") "
         "VALUES "
         "('JOSÉ', 'MUÑOZ', 'LÓPEZ', 1, 1, 1, 0),"
         "('ANA', 'NAVA', 'RÍOS', 2, 2, 0, 1),"
