@@ -77,6 +77,9 @@ void TestUsuarios::alAbrir() {
     QCOMPARE(FUsuarios->Edit1->text(), QStringLiteral("admin"));
     QCOMPARE(FUsuarios->DBEdit1->echoMode(), QLineEdit::Password);
     QCOMPARE(FUsuarios->Edit1->echoMode(), QLineEdit::Password);
+    // The boxes hold what the database holds: an old register's long names.
+    QCOMPARE(FUsuarios->DBEdit2->maxLength(), 255);
+    QCOMPARE(FUsuarios->DBEdit1->maxLength(), 255);
     QVERIFY(!(FUsuarios->DBGrid1->model()->flags(FUsuarios->DBGrid1->model()->index(0, 1)) &
               Qt::ItemIsEditable));
     QCOMPARE(FUsuarios->DBGrid1->columnWidth(1), 318);
