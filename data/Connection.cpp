@@ -110,6 +110,13 @@ void Connection::Close() {
     depth = 0;
 }
 
+bool Connection::transactionFailed() const { return pg && server::transactionFailed(pg); }
+
+void Connection::setLockWait(int ms) {
+    if (db) sqlite3_busy_timeout(db, ms);
+    if (pg) execNative(QStringLiteral("SET lock_timeout TO %1").arg(ms));
+}
+
 QString Connection::render(const QString& jet) const { return renderJet(jet, engine()); }
 
 int Connection::ExecSQL(const QString& statement) { return execNative(render(statement)); }

@@ -66,13 +66,17 @@ class Connection {
     // How many Transaction objects are open on this connection.
     int transactionDepth() const { return depth; }
     void enterTransaction() { ++depth; }
+    // True when the server has spoiled the open transaction after an error.
+    bool transactionFailed() const;
     void leaveTransaction() { --depth; }
 
     // Where a server result column comes from (table oid, column number).
     ColumnOrigin serverOrigin(unsigned tableOid, int column);
 
-    // Milliseconds a statement waits for another copy's lock.
+    // Milliseconds a statement waits for another copy's lock before it gives
+    // up with a message; busyTimeoutMs unless changed on this connection.
     static constexpr int busyTimeoutMs = 10000;
+    void setLockWait(int ms);
     // The advisory lock that serializes writers on a server the way an
     // immediate transaction does on a file.
     static constexpr long long writerLockKey = 0x4b415354;

@@ -104,6 +104,8 @@ pg_conn* connect(const QString& conninfo) {
 
 void disconnect(pg_conn* pg) { PQfinish(pg); }
 
+bool transactionFailed(pg_conn* pg) { return PQtransactionStatus(pg) == PQTRANS_INERROR; }
+
 void script(pg_conn* pg, const QString& text) { simple(pg, text.toUtf8().constData()); }
 
 QHash<int, ColumnOrigin> tableColumns(pg_conn* pg, unsigned tableOid) {

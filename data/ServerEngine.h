@@ -16,6 +16,7 @@ namespace kastrel::server {
 
 pg_conn* connect(const QString& conninfo);
 void disconnect(pg_conn* pg);
+bool transactionFailed(pg_conn* pg);
 // A whole script run as one request; throws on the first failure.
 void script(pg_conn* pg, const QString& text);
 // Name, column name and text limit of every column of a table.

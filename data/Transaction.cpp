@@ -50,6 +50,11 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!open) throw DatabaseError(QStringLiteral("La transacción ya terminó."));
+    // A server answers COMMIT of a transaction a failed statement spoiled by
+    // rolling it back without an error: that must not pass for a save.
+    if (!nested() && conn.transactionFailed())
+        throw DatabaseError(
+            QStringLiteral("Una operación de la transacción falló; no se guardó ningún cambio."));
     conn.execNative(nested() ? QStringLiteral("RELEASE ") + savepoint : QStringLiteral("COMMIT"));
     open = false;
     conn.leaveTransaction();

@@ -1,5 +1,5 @@
 // kastrel-admin candidatos run as a user runs it: the built program on a
-// real database, the workbook read back.
+// real register of each engine, the workbook read back.
 #include <QProcess>
 #include <QtTest>
 
@@ -29,9 +29,13 @@ class TstAdminCandidatos : public QObject {
     }
 
   private slots:
+    void initTestCase_data() { testdb::engines(); }
     void initTestCase() {
         QVERIFY(dir.isValid());
         QVERIFY2(QFileInfo(admin()).isExecutable(), qPrintable(admin()));
+    }
+    void init() {
+        testdb::useEngine();
         db = admintool::candidateDatabase(QDir(dir.path()));
     }
 
@@ -93,6 +97,9 @@ class TstAdminCandidatos : public QObject {
             << QStringList{"--db", "@nada.db", "--xlsx", out} << 2 << "No existe la base de datos";
         QTest::newRow("archivo que no es base")
             << QStringList{"--db", "@basura.db", "--xlsx", out} << 2 << "no es una base de datos";
+        QTest::newRow("servidor inalcanzable")
+            << QStringList{"--db", "postgresql:host=/nonexistent/kastrel dbname=x", "--xlsx", out}
+            << 2 << "No se pudo conectar con el servidor";
         QTest::newRow("área no numérica")
             << QStringList{"--db", "@db", "--xlsx", out, "--direccion", "siete"} << 2
             << "clave numérica";

@@ -43,10 +43,15 @@ int editor(const QString& registro, int ide, const QString& nombre) {
 // one transaction; prints each acknowledged save's number.
 int writer(const QString& registro, int ide, int times) {
     Connection conn;
-    conn.Open(registro);
     Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT * FROM Empleados WHERE ide = %1").arg(ide));
-    q.Open();
+    try {
+        conn.Open(registro);
+        q.setSQL(QStringLiteral("SELECT * FROM Empleados WHERE ide = %1").arg(ide));
+        q.Open();
+    } catch (const DatabaseError& e) {
+        std::cerr << e.message().toStdString() << std::endl;
+        return 3;
+    }
     for (int i = 0; i < times; ++i) {
         try {
             Transaction tx(conn);
@@ -120,10 +125,40 @@ class TstConcurrencia : public QObject {
         QCOMPARE(q.FieldByName(QStringLiteral("Nombre")).AsString(), QStringLiteral("PRIMERO"));
     }
 
-    // Four copies save a thousand times each: every acknowledged save and its
-    // log row are there afterwards.
+    // A desk waiting on another's lock gives up with a message instead of
+    // hanging the window, whether it waits to begin writing or on the row.
+    void aWaitingWriterGivesUp() {
+        Connection mine, other;
+        mine.Open(registro);
+        other.Open(registro);
+        other.setLockWait(300);
+        Transaction holding(mine);
+        mine.execNative(
+            QStringLiteral("UPDATE \"Empleados\" SET \"Nombre\" = 'MÍO' WHERE ide = 1"));
+        try {
+            Transaction waiting(other);
+            QFAIL("a second writer began while the first held the register");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.message(), busyMessage());
+        }
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError, other.execNative(QStringLiteral(
+                               "UPDATE \"Empleados\" SET \"Nombre\" = 'OTRO' WHERE ide = 1")));
+        holding.commit();
+        // Once the first is done the second goes ahead.
+        Transaction after(other);
+        QCOMPARE(other.execNative(
+                     QStringLiteral("UPDATE \"Empleados\" SET \"Nombre\" = 'OTRO' WHERE ide = 1")),
+                 1);
+        after.commit();
+    }
+
+    // Four copies save a thousand times each on a server: every acknowledged
+    // save and its log row are there afterwards.
     void fourWritersLoseNothing() {
-        constexpr int kTimes = 1000;
+        // A file's readers starve behind a steady queue of writers (the reason
+        // offices with several desks move to a server): fewer saves there.
+        const int kTimes = testdb::engine() == Engine::PostgreSQL ? 1000 : 200;
         QProcess writers[4];
         for (int k = 0; k < 4; ++k)
             start(writers[k], {QStringLiteral("--escritor"), registro, QString::number(k + 1),
@@ -131,7 +166,8 @@ class TstConcurrencia : public QObject {
         QList<QStringList> acknowledged;
         for (QProcess& w : writers) {
             QVERIFY(w.waitForFinished(240000));
-            QCOMPARE(w.exitCode(), 0);
+            QVERIFY2(w.exitStatus() == QProcess::NormalExit && w.exitCode() == 0,
+                     w.readAllStandardError().constData());
             acknowledged << lines(w);
         }
         Connection conn;

@@ -292,6 +292,30 @@ class TstDataSet : public QObject {
         QCOMPARE(check.FieldByName(QStringLiteral("jefe")).DataType(), FieldType::Boolean);
     }
 
+    // A commit never reports a save that did not happen, even after a failed
+    // read inside the transaction (which spoils it on a server).
+    void commitTellsTheTruthAfterAFailedRead() {
+        bool committed = false;
+        {
+            Transaction tx(conn);
+            conn.execNative(
+                QStringLiteral("INSERT INTO \"CatPuestos\" (\"Puesto\") VALUES ('NUEVO')"));
+            Query bad(&conn);
+            bad.setSQL(QStringLiteral("SELECT Nada FROM Empleados"));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, bad.Open());
+            try {
+                tx.commit();
+                committed = true;
+            } catch (const DatabaseError& e) {
+                QVERIFY(!e.message().isEmpty());
+            }
+        }
+        Query q(&conn);
+        q.setSQL(QStringLiteral("SELECT Count(*) AS n FROM CatPuestos WHERE Puesto = 'NUEVO'"));
+        q.Open();
+        QCOMPARE(q.value(0, 0).toInt(), committed ? 1 : 0);
+    }
+
     void deleteRunsItsEvents() {
         Table t(&conn, QStringLiteral("Empleados"));
         t.Open();

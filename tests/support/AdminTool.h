@@ -35,13 +35,13 @@ inline QString path() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../../../bin/kastrel-admin");
 }
 
-// The candidate fixture as Kastrelia.db in folder, employees 4 and 6 marked;
-// gives its path.
+// The candidate fixture as Kastrelia.db in folder (or in the test server when
+// the test runs on it), employees 4 and 6 marked; gives the register.
 inline QString candidateDatabase(const QDir& folder) {
-    const QString db = folder.filePath(QStringLiteral("Kastrelia.db"));
-    testdb::create(db, testdb::fixture(QStringLiteral("candidatos.sql")) +
-                           QStringLiteral(";UPDATE Empleados SET Elegido = 1 WHERE ide IN (4, 6)"));
-    return db;
+    return testdb::create(folder.filePath(QStringLiteral("Kastrelia.db")),
+                          testdb::fixture(QStringLiteral("candidatos.sql")) +
+                              QStringLiteral(";UPDATE \"Empleados\" SET \"Elegido\" = 1 WHERE "
+                                             "ide IN (4, 6)"));
 }
 
 // Bad-input tables write "@db" for the test database, "@name" for a file in
