@@ -42,13 +42,16 @@ bool ofrecerImportacion(const QString& baseName) {
     const Informe informe = importarAccess(origen, destino, op);
     avance.close();
 
-    // The report is a table; a fixed-width font keeps its columns.
+    // The report is a table; a fixed-width font keeps its columns, and long
+    // paths wrap.
     QMessageBox caja(informe.escrito() ? QMessageBox::Information : QMessageBox::Warning,
                      QStringLiteral("Importación"),
-                     QStringLiteral("<pre>%1</pre>").arg(informe.texto().toHtmlEscaped()),
+                     QStringLiteral("<pre style=\"white-space: pre-wrap\">%1</pre>")
+                         .arg(informe.texto().toHtmlEscaped()),
                      QMessageBox::Ok);
     caja.setObjectName(QStringLiteral("MessageBox"));
     caja.setTextFormat(Qt::RichText);
+    caja.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 560px; }"));
     caja.setAccessibleName(QStringLiteral("Informe de la importación"));
     caja.setWindowModality(Qt::ApplicationModal);
     caja.exec();

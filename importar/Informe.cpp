@@ -4,7 +4,7 @@ namespace kastrel {
 
 QString Informe::texto() const {
     QStringList l;
-    l << QStringLiteral("Importación de %1 en %2").arg(origen, destino);
+    l << QStringLiteral("Importación de %1").arg(origen) << QStringLiteral("en %1").arg(destino);
     l << QStringLiteral("%1 %2 %3 %4")
              .arg(QStringLiteral("Tabla"), -12)
              .arg(QStringLiteral("Leídas"), 8)
@@ -16,13 +16,10 @@ QString Informe::texto() const {
                  .arg(t.leidas, 8)
                  .arg(t.importadas, 11)
                  .arg(t.rechazadas, 11);
-    l << QStringLiteral(
-             "Referencias a filas que no existen (se importan tal cual): "
-             "%1 empleados sin su área, %2 sin su puesto; %3 entradas de la "
-             "bitácora sin su usuario.")
-             .arg(sinArea)
-             .arg(sinPuesto)
-             .arg(sinUsuario);
+    l << QStringLiteral("Referencias a filas que no existen (se importan tal cual):")
+      << QStringLiteral("  empleados sin su área: %1").arg(sinArea)
+      << QStringLiteral("  empleados sin su puesto: %1").arg(sinPuesto)
+      << QStringLiteral("  entradas de la bitácora sin su usuario: %1").arg(sinUsuario);
     if (!rechazos.empty()) {
         l << QStringLiteral("Filas que el registro no admite: %1").arg(rechazos.size());
         for (const Rechazo& r : rechazos) {
