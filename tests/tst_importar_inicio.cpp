@@ -84,7 +84,7 @@ void TestImportarInicio::importarYTrabajar() {
         modales::cajas([&] { hecho = ofrecerImportacion(); }, QMessageBox::Yes);
     QCOMPARE(textos.size(), 2);
     QVERIFY2(textos[1].contains(QStringLiteral("Importación completa")), qPrintable(textos[1]));
-    QVERIFY(textos[1].contains(QStringLiteral("Historial           605         605           0")));
+    QVERIFY(textos[1].contains(QRegularExpression(QStringLiteral("Historial +605 +605 +0"))));
     QVERIFY(hecho);
     // Asked only while there is no register.
     QCOMPARE(modales::cajas([&] { hecho = ofrecerImportacion(); }), QStringList());
