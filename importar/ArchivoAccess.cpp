@@ -130,10 +130,22 @@ bool TablaAccess::siguiente(std::vector<Celda>& fila) {
                 c.real = mdb_get_double(mdb->pg_buf, f.start);
                 break;
             default: {
+                // A memo's text lives on pages of its own; one beyond a cut
+                // comes back empty although the row says how long it is.
+                const long largoMemo = col->col_type == MDB_MEMO && f.siz >= 4
+                                           ? mdb_get_int32(mdb->pg_buf, f.start) & 0x3fffffff
+                                           : 0;
                 char* s = mdb_col_to_string(mdb, mdb->pg_buf, f.start, col->col_type, f.siz);
                 c.tipo = Celda::Tipo::Texto;
                 c.texto = QByteArray(s ? s : "");
                 g_free(s);
+                if (largoMemo > 0 && c.texto.isEmpty())
+                    throw ErrorOrigen(
+                        QStringLiteral("El archivo %1 está dañado: falta el texto de la fila %2 "
+                                       "de la tabla %3.")
+                            .arg(d->archivo)
+                            .arg(d->leidas)
+                            .arg(QString::fromUtf8(t->name)));
             }
         }
     }

@@ -179,6 +179,8 @@ void TestImportar::origenODestinoMalo_data() {
     QTest::newRow("cortado")
         << QStringList{legado("danado.mdb"), "@Kastrelia.db"}
         << QStringLiteral("El archivo %1 está cortado o dañado").arg(legado("danado.mdb"));
+    QTest::newRow("cortado al final de una página")
+        << QStringList{"@cortado.mdb", "@Kastrelia.db"} << "cortado.mdb está dañado";
     QTest::newRow("texto con nombre de base") << QStringList{"@texto.mdb", "@Kastrelia.db"}
                                               << "texto.mdb no es una base de datos de Access";
     QTest::newRow("no existe") << QStringList{"@no_hay.mdb", "@Kastrelia.db"}
@@ -205,6 +207,11 @@ void TestImportar::origenODestinoMalo() {
     };
     escribir(QStringLiteral("texto.mdb"), "Esto es una lista de empleados, no una base.\n");
     escribir(QStringLiteral("existente.db"), "lo que había");
+    // Whole pages but the last: rows and sizes look sound, the last log
+    // texts are gone.
+    QFile entero(legado(QStringLiteral("registro.mdb")));
+    QVERIFY(entero.open(QIODevice::ReadOnly));
+    escribir(QStringLiteral("cortado.mdb"), entero.read(entero.size() - 4096));
     const QStringList antes = carpeta.entryList(QDir::Files | QDir::Hidden);
     admintool::placeArguments(args, QString(), carpeta, QStringLiteral(".db"));
     args.prepend(QStringLiteral("importar"));
