@@ -165,6 +165,21 @@ void TestImportar::todasLasCeldas() {
     QCOMPARE(uno(db, "SELECT pass FROM Usuarios WHERE ide = 4"),
              QString::fromUtf8("contraseña'\""));
     QCOMPARE(uno(db, "SELECT quote(Tipo) FROM CatPuestos WHERE ide = 9"), "NULL");
+    // References to missing rows are counted as the register shows them.
+    const std::pair<const char*, const char*> referencias[] = {
+        {"empleados sin su área", "Direccion NOT IN (SELECT ide FROM CatAreas)"},
+        {"empleados sin su puesto", "Puesto NOT IN (SELECT ide FROM CatPuestos)"}};
+    for (const auto& [linea, condicion] : referencias)
+        QVERIFY2(r.out.contains(
+                     QStringLiteral("  %1: %2")
+                         .arg(QString::fromUtf8(linea),
+                              uno(db, QStringLiteral("SELECT count(*) FROM Empleados WHERE ") +
+                                          QLatin1String(condicion)))),
+                 qPrintable(r.out));
+    QVERIFY(r.out.contains(
+        QStringLiteral("  entradas de la bitácora sin su usuario: ") +
+        uno(db, "SELECT count(*) FROM Historial WHERE Usuario NOT IN (SELECT ide FROM Usuarios)")));
+    QVERIFY(!r.out.contains(QStringLiteral("sin su área: 0")));
     // New rows continue after the largest imported key.
     QCOMPARE(uno(db,
                  "SELECT seq = (SELECT max(ide) FROM Empleados) FROM sqlite_sequence "
