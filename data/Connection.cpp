@@ -237,6 +237,19 @@ void Statement::bindAll(const std::vector<QVariant>& values) {
     for (size_t i = 0; i < values.size(); ++i) bind(int(i) + 1, values[i]);
 }
 
+void Statement::reset() {
+    if (!stmt) {
+        server::clear(result);
+        result = nullptr;
+        row = -1;
+        rows = 0;
+        std::fill(paramNull.begin(), paramNull.end(), true);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
 bool Statement::step() {
     if (!stmt) {
         if (!result) runOnServer();

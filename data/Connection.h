@@ -103,6 +103,8 @@ class Statement {
     void bind(int index, const QVariant& value);  // 1-based
     void bindAll(const std::vector<QVariant>& values);
     bool step();  // true while a row is there; throws on failure
+    // Ready to run again with new values; many rows, one preparation.
+    void reset();
     int changes() const;
 
     int columnCount() const;

@@ -69,11 +69,13 @@ void createDatabase(const QString& registro) {
         createOnServer(registro);
         return;
     }
-    const QString& path = registro;
+    createDatabase(registro, schemaSql());
+}
+
+void createDatabase(const QString& path, const QString& schema) {
     if (QFileInfo::exists(path))
         throw DatabaseError(
             QStringLiteral("El archivo ya existe y no se sobrescribe: %1").arg(path));
-    const QString schema = schemaSql();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

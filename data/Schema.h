@@ -19,6 +19,8 @@ QStringList registerTables();
 // "postgresql:CONNINFO", the tables in that existing database (refusing one
 // that already has them; a failure leaves none). Throws DatabaseError.
 void createDatabase(const QString& registro);
+// A new file with another schema text (an older register's limits, say).
+void createDatabase(const QString& path, const QString& schema);
 
 // True when the register already holds any of the tables.
 bool hasRegisterTables(Connection& conn);

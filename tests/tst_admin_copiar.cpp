@@ -1,6 +1,7 @@
-// kastrel-admin init --postgresql and copiar run as an administrator runs
-// them: a file register carried to the test server and back, keys and every
-// value kept, the server's keys going on after the largest.
+// kastrel-admin init --postgresql, copiar and importar into a server run as
+// an administrator runs them: a file register carried to the test server and
+// back, keys and every value kept, the server's keys going on after the
+// largest.
 #include <QtTest>
 
 #include "AdminTool.h"
@@ -107,6 +108,21 @@ class TstAdminCopiar : public QObject {
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(QStringLiteral("ya tiene datos")), qPrintable(r.err));
         QCOMPARE(contents(server), before);
+    }
+
+    // The old Access register imported into a server holds what the same
+    // import writes into a file.
+    void importIntoServer() {
+        const QString old = QDir(QStringLiteral(KASTREL_LEGACY_DIR)).filePath("registro.mdb");
+        const QString file = dir.filePath(QStringLiteral("importado.db"));
+        const Run toFile = admin({"importar", old, file});
+        QVERIFY2(toFile.code == 0 || toFile.code == 3, qPrintable(toFile.err));
+        testdb::engine() = Engine::PostgreSQL;
+        const QString server = testdb::create(QString());
+        const Run toServer = admin({"importar", old, server});
+        QCOMPARE(toServer.code, toFile.code);
+        QVERIFY2(toServer.out.contains(QStringLiteral("Empleados: ")), qPrintable(toServer.out));
+        QCOMPARE(contents(server), contents(file));
     }
 
     void badRegisters_data() {
