@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include "ReportXml.h"
 
@@ -32,7 +33,10 @@ std::optional<PeriodTexts> periodTexts(const QString& periodo, const QString& an
 
 QString templateFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
-    return QCoreApplication::applicationDirPath() + "/Reportes/";
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString beside = programFolder + "/Reportes/";
+    if (QFileInfo(beside).isDir()) return beside;
+    return QDir::cleanPath(programFolder + "/" KASTREL_INSTALLED_TEMPLATES) + "/";
 }
 
 void setTemplateFolder(const QString& folder) { folderOverride() = folder; }

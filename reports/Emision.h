@@ -25,7 +25,8 @@ struct PeriodTexts {
 std::optional<PeriodTexts> periodTexts(const QString& periodo, const QString& anio);
 
 // The folder the templates are read from: the program's folder + "Reportes/"
-// unless set otherwise (tests, the command-line tool).
+// when that folder exists, else the installed share/kastrel/Reportes/, unless
+// set otherwise (tests, the command-line tool).
 QString templateFolder();
 void setTemplateFolder(const QString& folder);  // empty: back to the default
 
