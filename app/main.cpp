@@ -4,6 +4,7 @@
 #include <QTranslator>
 #include <cstdio>
 
+#include "ImportarInicio.h"
 #include "Theme.h"
 #include "Upass.h"
 #include "Ventanas.h"
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
         app.installTranslator(&qtSpanish);
     aplicarTemaSky(app);
     app.setQuitOnLastWindowClosed(false);
+    ofrecerImportacion();
 
     if (!crearVentanas()) {
         // The connection message has been shown; end in order.

@@ -42,9 +42,10 @@ QStringList settingsFolders(const QString& programFolder) {
 
 RegisterChoice chooseRegister(const QStringList& folders, const QString& fileName,
                               const QString& defaultRegister) {
-    for (const QString& folder : folders) {
-        if (folder.isEmpty()) continue;
-        const QString file = QDir(folder).filePath(fileName);
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        if (i == 1 && QFileInfo::exists(defaultRegister)) break;
+        if (folders[i].isEmpty()) continue;
+        const QString file = QDir(folders[i]).filePath(fileName);
         if (QFileInfo::exists(file)) return readSettingsFile(file);
     }
     RegisterChoice c;

@@ -30,8 +30,11 @@ struct RegisterChoice {
 QStringList settingsFolders(const QString& programFolder);
 
 // The first of folders that holds fileName decides; none gives
-// defaultRegister. A file that exists but cannot be used is an error, never a
-// reason to look further: the administrator meant that file.
+// defaultRegister. An existing defaultRegister counts right after the first
+// folder (the program's own): a copy run from a folder of its own keeps the
+// register beside it even where the user or the system has settings. A file
+// that exists but cannot be used is an error, never a reason to look
+// further: the administrator meant that file.
 RegisterChoice chooseRegister(const QStringList& folders, const QString& fileName,
                               const QString& defaultRegister);
 

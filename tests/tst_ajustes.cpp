@@ -127,25 +127,32 @@ class TstAjustes : public QObject {
     }
 
     // Which of three folders decides: the first that holds a file, even a
-    // broken one; none gives the default.
+    // broken one; none gives the default. A register at the default path
+    // (beside the program) comes right after the program's own settings.
     void lookupOrder_data() {
         QTest::addColumn<QList<bool>>("present");  // folder holds a file
         QTest::addColumn<QList<bool>>("broken");
+        QTest::addColumn<bool>("registerBeside");
         QTest::addColumn<int>("decides");  // -1: the default register
-        QTest::newRow("ninguno") << QList<bool>{0, 0, 0} << QList<bool>{0, 0, 0} << -1;
-        QTest::newRow("sólo el del sistema") << QList<bool>{0, 0, 1} << QList<bool>{0, 0, 0} << 2;
-        QTest::newRow("usuario antes que sistema")
-            << QList<bool>{0, 1, 1} << QList<bool>{0, 0, 0} << 1;
-        QTest::newRow("junto al programa primero")
-            << QList<bool>{1, 1, 1} << QList<bool>{0, 0, 0} << 0;
+        const QList<bool> fine{0, 0, 0};
+        QTest::newRow("ninguno") << QList<bool>{0, 0, 0} << fine << false << -1;
+        QTest::newRow("sólo el del sistema") << QList<bool>{0, 0, 1} << fine << false << 2;
+        QTest::newRow("usuario antes que sistema") << QList<bool>{0, 1, 1} << fine << false << 1;
+        QTest::newRow("junto al programa primero") << QList<bool>{1, 1, 1} << fine << false << 0;
         QTest::newRow("uno roto no cede al siguiente")
-            << QList<bool>{1, 1, 0} << QList<bool>{1, 0, 0} << 0;
+            << QList<bool>{1, 1, 0} << QList<bool>{1, 0, 0} << false << 0;
+        QTest::newRow("registro propio antes que usuario y sistema")
+            << QList<bool>{0, 1, 1} << fine << true << -1;
+        QTest::newRow("ajustes propios antes que registro propio")
+            << QList<bool>{1, 0, 1} << fine << true << 0;
     }
     void lookupOrder() {
         QFETCH(QList<bool>, present);
         QFETCH(QList<bool>, broken);
+        QFETCH(bool, registerBeside);
         QFETCH(int, decides);
         QTemporaryDir d;
+        const QString defaultRegister = d.filePath(QStringLiteral("0/Kastrelia.db"));
         QStringList folders;
         for (int i = 0; i < 3; ++i) {
             folders << d.filePath(QString::number(i));
@@ -156,10 +163,12 @@ class TstAjustes : public QObject {
                       ? QByteArray("[registro]\nmotor=sqlite\n")
                       : "[registro]\nmotor=sqlite\narchivo=r" + QByteArray::number(i) + ".db\n");
         }
+        if (registerBeside) write(defaultRegister, "");
         const RegisterChoice c =
-            chooseRegister(folders, QStringLiteral("Kastrelia.conf"), QStringLiteral("/def.db"));
+            chooseRegister(folders, QStringLiteral("Kastrelia.conf"), defaultRegister);
         if (decides < 0) {
-            QCOMPARE(c.registro, QStringLiteral("/def.db"));
+            QCOMPARE(c.error, QString());
+            QCOMPARE(c.registro, defaultRegister);
             QCOMPARE(c.settingsFile, QString());
             return;
         }
