@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
-#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "DataControls.h"
 #include "DataGrid.h"
@@ -26,7 +26,7 @@ namespace {
 QString registro() {
     return testdb::smallRegister() +
            QStringLiteral(
-               ";INSERT INTO Historial (Fecha, Usuario, Accion) VALUES "
+               ";INSERT INTO \"Historial\" (\"Fecha\", \"Usuario\", \"Accion\") VALUES "
                "('2012-04-03 00:00:00', 1, 'Se modificó a JOSÉ MUÑOZ LÓPEZ'),"
                "('2012-04-03 00:00:00', 2, 'Se modificó a ANA NAVA RÍOS'),"
                "('2012-04-03 00:00:00', 7, 'Se eliminó a PEDRO OCHOA GARCÍA'),"

@@ -20,12 +20,12 @@ namespace {
 // Besides the small register: a name that spans given name and surname, a
 // surname with a quote and one with a percent-free underscore neighbour.
 QString registro() {
-    return testdb::smallRegister() +
-           QStringLiteral(
-               ";INSERT INTO Empleados (Nombre, Apaterno, AMaterno, Direccion, Puesto) VALUES "
-               "('  JUAN ', 'PEREZ', 'LOPEZ', 1, 2),"
-               "('PATRICK', 'O''BRIEN', 'KELLY', 2, 1),"
-               "('RUTH', 'PARRA', 'SOTO', 2, 1)");
+    return testdb::smallRegister() + QStringLiteral(
+                                         ";INSERT INTO \"Empleados\" (\"Nombre\", \"Apaterno\", "
+                                         "\"AMaterno\", \"Direccion\", \"Puesto\") VALUES "
+                                         "('  JUAN ', 'PEREZ', 'LOPEZ', 1, 2),"
+                                         "('PATRICK', 'O''BRIEN', 'KELLY', 2, 1),"
+                                         "('RUTH', 'PARRA', 'SOTO', 2, 1)");
 }
 
 QStringList nombres(DataSet& q) {
@@ -142,7 +142,7 @@ void TestBuscar::reabrirConservaTextoYReleeDatos() {
                  FBuscar->BitBtn2->click();
              }),
              8);
-    dm->Conector.execNative(QStringLiteral(
+    dm->Conector.ExecSQL(QStringLiteral(
         "INSERT INTO Empleados (Nombre, Apaterno, AMaterno) VALUES ('ROSA', 'PARDO', 'VEGA')"));
     QString texto;
     QStringList vistos;
@@ -158,7 +158,7 @@ void TestBuscar::reabrirConservaTextoYReleeDatos() {
     QCOMPARE(vistos,
              (QStringList{QStringLiteral("ROSA PARDO VEGA"), QStringLiteral("RUTH PARRA SOTO")}));
     QVERIFY(foco);
-    dm->Conector.execNative(QStringLiteral("DELETE FROM Empleados WHERE Nombre = 'ROSA'"));
+    dm->Conector.ExecSQL(QStringLiteral("DELETE FROM Empleados WHERE Nombre = 'ROSA'"));
 }
 
 // What the employee screen reads after an OK on an empty list: no row, an

@@ -70,7 +70,7 @@ class TstElegir : public QObject {
 
     void init() {
         failures.clear();
-        dm->Conector.execNative(QStringLiteral("UPDATE Empleados SET Elegido = 0"));
+        dm->Conector.ExecSQL(QStringLiteral("UPDATE Empleados SET Elegido = 0"));
     }
     void cleanup() { QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n'))); }
 
@@ -127,7 +127,7 @@ class TstElegir : public QObject {
         QStringList seen;
         select(
             [&] {
-                dm->Conector.execNative(
+                dm->Conector.ExecSQL(
                     QStringLiteral("UPDATE Empleados SET Elegido = 1 WHERE ide = 1"));
                 QTest::mouseClick(FElegir->BitBtn3, Qt::LeftButton);
                 seen = failures;

@@ -32,7 +32,7 @@ void escribir(QLineEdit* w, const QString& text) {
 
 QString leer(const QString& sql) {
     Connection c;
-    c.Open(testdb::besideExecutable());
+    c.Open(testdb::programRegister());
     Statement st(c, sql);
     if (!st.step()) return QStringLiteral("<ninguno>");
     return st.kind(0) == ValueKind::Null ? QStringLiteral("<nulo>") : st.string(0);
@@ -138,17 +138,18 @@ void TestUsuarios::confirmacion() {
         QCOMPARE(cajas, QStringList());
         QCOMPARE(FUsuarios->TUsuarios.State(), DataSetState::Browse);
         QVERIFY(!bar()->BtnGuardar->isEnabled() && bar()->BtnNuevo->isEnabled());
-        const QString guardada =
-            leer(QStringLiteral("SELECT coalesce(pass, '') FROM Usuarios WHERE Usuario = '%1'")
-                     .arg(nombre));
+        const QString guardada = leer(
+            QStringLiteral("SELECT coalesce(pass, '') FROM \"Usuarios\" WHERE \"Usuario\" = '%1'")
+                .arg(nombre));
         QCOMPARE(guardada, clave);
     } else {
         QCOMPARE(cajas, QStringList{kNoEsLaMisma});
         QCOMPARE(FUsuarios->TUsuarios.State(), nuevo ? DataSetState::Insert : DataSetState::Edit);
         QCOMPARE(FUsuarios->DBEdit1->text(), clave);  // what was typed is kept
         QVERIFY(bar()->BtnGuardar->isEnabled() && bar()->BtnCancelar->isEnabled());
-        QCOMPARE(leer(QStringLiteral("SELECT count(*) FROM Usuarios WHERE pass = '%1'").arg(clave)),
-                 QStringLiteral("0"));
+        QCOMPARE(
+            leer(QStringLiteral("SELECT count(*) FROM \"Usuarios\" WHERE pass = '%1'").arg(clave)),
+            QStringLiteral("0"));
         bar()->BtnCancelar->click();
         QCOMPARE(FUsuarios->TUsuarios.State(), DataSetState::Browse);
     }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,9 +22,18 @@
 
 namespace testdb {
 
-// The engine the current test row runs on.
+// The file the program opens: Kastrelia.db beside the executable. Each test
+// program has a folder of its own.
+inline QString besideExecutable() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Kastrelia.db");
+}
+
+// The engine the current test row runs on; a screen test program is run once
+// per engine, KASTREL_TEST_ENGINE=postgresql naming the second run.
 inline kastrel::Engine& engine() {
-    static kastrel::Engine e = kastrel::Engine::SQLite;
+    static kastrel::Engine e = qgetenv("KASTREL_TEST_ENGINE") == "postgresql"
+                                   ? kastrel::Engine::PostgreSQL
+                                   : kastrel::Engine::SQLite;
     return e;
 }
 
@@ -62,6 +72,29 @@ inline QString serverRegister() {
            QStringLiteral(" dbname=") + name;
 }
 
+// The settings file beside the executable: on a server run it names the
+// test server's database, as an office's administrator would write it; on a
+// file run there is none, so the program takes Kastrelia.db beside it.
+inline void placeSettings(const QString& registro) {
+    const QString conf = QCoreApplication::applicationDirPath() + QStringLiteral("/Kastrelia.conf");
+    QFile::remove(conf);
+    if (!kastrel::Connection::namesServer(registro)) return;
+    QStringList lines{QStringLiteral("[registro]"), QStringLiteral("motor=postgresql")};
+    const QHash<QString, QString> keys = {{QStringLiteral("host"), QStringLiteral("servidor")},
+                                          {QStringLiteral("port"), QStringLiteral("puerto")},
+                                          {QStringLiteral("dbname"), QStringLiteral("base")},
+                                          {QStringLiteral("user"), QStringLiteral("usuario")}};
+    QHash<QString, QString> values;
+    for (const QString& pair : registro.mid(int(strlen(kastrel::Connection::serverPrefix)))
+                                   .split(u' ', Qt::SkipEmptyParts))
+        values.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        lines << it.value() + QLatin1Char('=') + values.value(it.key());
+    QFile f(conf);
+    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write Kastrelia.conf");
+    f.write(lines.join(u'\n').toUtf8() + '\n');
+}
+
 // A fresh register on the current engine, from the program's schema, with
 // fixture (a script of the engines' shared dialect: names in double quotes,
 // run whole so a ';' inside a literal is only text) run on it. On SQLite it
@@ -77,6 +110,7 @@ inline QString create(const QString& path, const QString& fixture = QString()) {
         QFile::remove(path);
     }
     kastrel::createDatabase(registro);
+    if (path == besideExecutable()) placeSettings(registro);
     if (fixture.isEmpty()) return registro;
     kastrel::Connection c;
     c.Open(registro);
@@ -87,6 +121,12 @@ inline QString create(const QString& path, const QString& fixture = QString()) {
         throw kastrel::DatabaseError(QStringLiteral("fixture: ") + e.message());
     }
     return registro;
+}
+
+// The register the program opens in this run: the file beside the
+// executable, or the test server's database.
+inline QString programRegister() {
+    return engine() == kastrel::Engine::PostgreSQL ? serverRegister() : besideExecutable();
 }
 
 // A fixture script from tests/fixtures.
@@ -111,12 +151,6 @@ class TempDatabase {
     QTemporaryDir dir;
     QString registro;
 };
-
-// The file the program opens: Kastrelia.db beside the executable. Each test
-// program has a folder of its own.
-inline QString besideExecutable() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Kastrelia.db");
-}
 
 // A small register: 3 areas (the third 51 characters long), 3 posts, 5 employees
 // (one without second surname, one whose area is missing), 2 users.
