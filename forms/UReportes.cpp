@@ -105,6 +105,8 @@ TForm1::TForm1(QWidget* parent)
     buildFilters();
     JvDBUltimGrid1 = named(new DBGrid(this), "JvDBUltimGrid1", QStringLiteral("Candidatos"));
     JvDBUltimGrid1->setDataSource(&DSConsulta);
+    // Employees' data changes only on the employee screen, where it is logged.
+    JvDBUltimGrid1->setOnlyEditable({QStringLiteral("Elegido")});
     ajustarColumnasAlAbrir(JvDBUltimGrid1, &DSConsulta, 260);
     buildBottom();
 
