@@ -49,6 +49,26 @@ QString describeSqliteError(sqlite3* db, int code) {
     }
 }
 
+namespace {
+Connection::WaitHook& waitHook() {
+    static Connection::WaitHook hook;
+    return hook;
+}
+}  // namespace
+
+void Connection::setWaitHook(WaitHook hook) { waitHook() = std::move(hook); }
+
+// The busy timeout, in short naps with the hook between them.
+int Connection::onBusy(void* self, int attempt) {
+    auto* c = static_cast<Connection*>(self);
+    if (attempt == 0) c->waiting.start();
+    const int waited = int(c->waiting.elapsed());
+    if (waited >= c->lockWait) return 0;
+    if (waitHook()) waitHook()(waited);
+    sqlite3_sleep(20);
+    return 1;
+}
+
 Connection::~Connection() { Close(); }
 
 bool Connection::namesServer(const QString& registro) {
@@ -76,7 +96,7 @@ void Connection::openFile(const QString& path) {
         sqlite3_close(h);
         throw DatabaseError(msg);
     }
-    sqlite3_busy_timeout(h, busyTimeoutMs);
+    sqlite3_busy_handler(h, &Connection::onBusy, this);
     sqlite3_extended_result_codes(h, 1);
     // Reading the schema proves the file is a database; the rollback journal
     // is chosen explicitly because WAL does not hold on a shared folder.
@@ -113,7 +133,7 @@ void Connection::Close() {
 bool Connection::transactionFailed() const { return pg && server::transactionFailed(pg); }
 
 void Connection::setLockWait(int ms) {
-    if (db) sqlite3_busy_timeout(db, ms);
+    lockWait = ms;
     if (pg) execNative(QStringLiteral("SET lock_timeout TO %1").arg(ms));
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -81,10 +83,19 @@ class Connection {
     // immediate transaction does on a file.
     static constexpr long long writerLockKey = 0x4b415354;
 
+    // Runs every few milliseconds while a statement waits for another copy's
+    // lock, with the time waited so far; a window uses it to show the wait
+    // and keep painting. One for the whole program; none by default.
+    using WaitHook = std::function<void(int waitedMs)>;
+    static void setWaitHook(WaitHook hook);
+
   private:
     void openFile(const QString& path);
     void openServer(const QString& conninfo);
+    static int onBusy(void* self, int attempt);
 
+    QElapsedTimer waiting;
+    int lockWait = busyTimeoutMs;
     sqlite3* db = nullptr;
     pg_conn* pg = nullptr;
     QString filePath;
