@@ -116,15 +116,24 @@ inline char32_t decode(const unsigned char* s, int n, int& i) {
     return cp;
 }
 
+// LIKE, `=` and ordering all go through this one folding, so that a letter
+// outside the table whose fold lands inside it (ẞ -> ß, Kelvin sign -> k,
+// Ångström sign -> å) weighs as that letter everywhere.
 inline char32_t fold(char32_t cp) {
     return cp < kTableSize ? kWeights.fold[cp] : QChar::toCaseFolded(cp);
 }
 
 inline uint32_t primary(char32_t cp) {
-    return cp < kTableSize ? kWeights.primary[cp] : kBeyond + QChar::toCaseFolded(cp);
+    if (cp < kTableSize) return kWeights.primary[cp];
+    const char32_t f = fold(cp);
+    return f < kTableSize ? kWeights.primary[f] : kBeyond + f;
 }
 
-inline uint8_t secondary(char32_t cp) { return cp < kTableSize ? kWeights.secondary[cp] : 0; }
+inline uint8_t secondary(char32_t cp) {
+    if (cp < kTableSize) return kWeights.secondary[cp];
+    const char32_t f = fold(cp);
+    return f < kTableSize ? kWeights.secondary[f] : 0;
+}
 
 int collate(void*, int na, const void* a, int nb, const void* b) {
     return compareSpanish(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
