@@ -6,8 +6,10 @@
 
 #include "Connection.h"
 #include "DataSet.h"
+#include "DatabaseError.h"
 #include "Messages.h"
 #include "NavBar.h"
+#include "RegisterCheck.h"
 
 using namespace kastrel;
 
@@ -18,16 +20,19 @@ QString rutaBaseDatos(const QString& baseName, const QString& subFolder) {
 }
 
 bool AbrirConexion(Connection& conn, const QString& baseName, const QString& subFolder,
-                   const QString& password) {
+                   const QString& password, QString* motivo) {
     (void)password;
     try {
         conn.Close();
-        conn.Open(rutaBaseDatos(baseName, subFolder));
+        openRegister(conn, rutaBaseDatos(baseName, subFolder));
         return true;
+    } catch (const DatabaseError& e) {
+        if (motivo) *motivo = e.message();
     } catch (...) {
-        conn.Close();
-        return false;
+        if (motivo) *motivo = kErrorConexion;
     }
+    conn.Close();
+    return false;
 }
 
 void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstractButton* Atras,

@@ -13,10 +13,13 @@ class NavBar;
 
 // Opens conn on <executable folder>/<subFolder>/<baseName>.db; an empty
 // sub-folder names the file directly beside the executable. Shows nothing;
-// false on any failure, with the connection left closed. The password is
-// kept for a server engine; an SQLite file has none.
+// false on any failure, with the connection left closed and, when asked,
+// `motivo` holding the message for the user (first line "Error de conexión
+// con la BD", then what is wrong). A register without the program's tables,
+// or a damaged one, is such a failure. The password is kept for a server
+// engine; an SQLite file has none.
 bool AbrirConexion(kastrel::Connection& conn, const QString& baseName, const QString& subFolder,
-                   const QString& password);
+                   const QString& password, QString* motivo = nullptr);
 
 // The path AbrirConexion opens.
 QString rutaBaseDatos(const QString& baseName, const QString& subFolder);

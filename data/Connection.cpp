@@ -18,16 +18,47 @@ namespace {
 const bool memoryCountersOff = (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0), true);
 }  // namespace
 
+namespace {
+
+// The engine's own words, kept for a detail line under the Spanish text.
+QString withDetail(const QString& text, const QString& raw) {
+    return raw.isEmpty() ? text : text + QStringLiteral("\nDetalle: ") + raw;
+}
+
+QString afterPrefix(const QString& raw, QLatin1String prefix) {
+    return raw.startsWith(prefix) ? raw.mid(prefix.size()) : QString();
+}
+
+// A file that opened and then cannot be opened again is the journal beside
+// it, which SQLite creates in the register's folder on every change.
+QString journalProblem(sqlite3* db) {
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!name || !*name) return QString();
+    const QFileInfo file(QString::fromUtf8(name));
+    const QFileInfo folder(file.absolutePath());
+    if (folder.isWritable()) return QString();
+    return QStringLiteral(
+               "No se puede escribir en la carpeta «%1» de la base de datos: sin permiso para "
+               "crear allí su diario de cambios (%2-journal), no se guardó el cambio.")
+        .arg(folder.absoluteFilePath(), file.fileName());
+}
+
+}  // namespace
+
 QString describeSqliteError(sqlite3* db, int code) {
     const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-    const int primary = code & 0xff;
-    if (raw.startsWith(QLatin1String("CHECK constraint failed: ")))
-        return QStringLiteral("No se pudo guardar el registro: %1.")
-            .arg(raw.mid(int(strlen("CHECK constraint failed: "))));
-    if (raw.startsWith(QLatin1String("NOT NULL constraint failed: ")))
+    if (const QString c = afterPrefix(raw, QLatin1String("CHECK constraint failed: "));
+        !c.isEmpty())
+        return QStringLiteral("No se pudo guardar el registro: %1.").arg(c);
+    if (const QString c = afterPrefix(raw, QLatin1String("NOT NULL constraint failed: "));
+        !c.isEmpty())
         return QStringLiteral("No se pudo guardar el registro: el campo %1 no puede quedar vacío.")
-            .arg(raw.mid(int(strlen("NOT NULL constraint failed: "))));
-    switch (primary) {
+            .arg(c);
+    if (const QString t = afterPrefix(raw, QLatin1String("no such table: ")); !t.isEmpty())
+        return withDetail(QStringLiteral("Falta la tabla %1 en la base de datos.").arg(t), raw);
+    if (const QString c = afterPrefix(raw, QLatin1String("no such column: ")); !c.isEmpty())
+        return withDetail(QStringLiteral("Falta la columna %1 en la base de datos.").arg(c), raw);
+    switch (code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return QStringLiteral(
@@ -37,13 +68,22 @@ QString describeSqliteError(sqlite3* db, int code) {
         case SQLITE_NOTADB:
             return QStringLiteral("El archivo no es una base de datos válida.");
         case SQLITE_CORRUPT:
-            return QStringLiteral("La base de datos está dañada.");
+            return withDetail(QStringLiteral("La base de datos está dañada."), raw);
         case SQLITE_FULL:
             return QStringLiteral("El disco está lleno; no se guardó el cambio.");
+        case SQLITE_IOERR:
+            return withDetail(
+                QStringLiteral("No se pudo leer o escribir el archivo de la base de datos."), raw);
         case SQLITE_CANTOPEN:
+            if (const QString j = journalProblem(db); !j.isEmpty()) return j;
             return QStringLiteral("No se puede abrir el archivo de la base de datos.");
+        case SQLITE_CONSTRAINT:
+            return withDetail(
+                QStringLiteral(
+                    "No se pudo guardar el registro: viola una regla de la base de datos."),
+                raw);
         default:
-            return QStringLiteral("Error de la base de datos: %1").arg(raw);
+            return withDetail(QStringLiteral("La base de datos rechazó la operación."), raw);
     }
 }
 
@@ -52,8 +92,7 @@ Connection::~Connection() { Close(); }
 void Connection::Open(const QString& path) {
     Close();
     if (!QFileInfo(path).isFile())
-        throw DatabaseError(
-            QStringLiteral("No existe el archivo de la base de datos: %1").arg(path));
+        throw DatabaseError(QStringLiteral("No existe la base de datos: %1").arg(path));
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -89,6 +128,30 @@ void Connection::Close() {
     if (db) sqlite3_close_v2(db);
     db = nullptr;
     filePath.clear();
+}
+
+QStringList Connection::tableNames() const {
+    QStringList names;
+    Statement st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    while (st.step())
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    return names;
+}
+
+QString Connection::integrityReport() const {
+    // quick_check reads every page but skips the costly index cross-checks:
+    // enough to find a damaged page before a screen trips over it.
+    QStringList problems;
+    try {
+        Statement st(db, QStringLiteral("PRAGMA quick_check(5)"));
+        while (st.step())
+            problems << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    } catch (const DatabaseError&) {
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    if (problems == QStringList{QStringLiteral("ok")}) return QString();
+    return problems.join(QStringLiteral("; "));
 }
 
 int Connection::ExecSQL(const QString& statement) {

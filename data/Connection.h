@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -33,6 +34,12 @@ class Connection {
     // Statement in the engine's own dialect with bound values; for the
     // dataset layer and tools.
     int execNative(const QString& sql, const std::vector<QVariant>& values = {});
+
+    // The names of the tables the register holds.
+    QStringList tableNames() const;
+    // Empty when the engine finds the file sound; otherwise its own account
+    // of the damage, for a detail line.
+    QString integrityReport() const;
 
     // How many Transaction objects are open on this connection.
     int transactionDepth() const { return depth; }

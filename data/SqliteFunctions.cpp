@@ -162,8 +162,9 @@ void like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void check(sqlite3* db, int rc, const char* what) {
     if (rc != SQLITE_OK)
-        throw DatabaseError(QStringLiteral("No se pudo preparar %1 en la base de datos: %2")
-                                .arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+        throw DatabaseError(
+            QStringLiteral("No se pudo preparar %1 en la base de datos.\nDetalle: %2")
+                .arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 }  // namespace
