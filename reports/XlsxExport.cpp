@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "WriteProblem.h"
+
 namespace kastrel {
 
 namespace {
@@ -119,9 +121,7 @@ bool exportXlsx(const QString &path, const SheetSource &source, const ExportProg
     // The workbook goes to a file of its own beside the target and replaces
     // it only when complete, so a failure never leaves a half-written file.
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.~kastrel-XXXXXX.xlsx"));
-    if (!temp.open())
-        fail(path, QStringLiteral("no se puede escribir en la carpeta «%1» (%2)")
-                       .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString()));
+    if (!temp.open()) fail(path, whyCannotWrite(target.absoluteFilePath()));
     temp.close();
 
     lxw_workbook_options options{};
@@ -144,7 +144,9 @@ bool exportXlsx(const QString &path, const SheetSource &source, const ExportProg
     if (progress && !progress(rows, rows)) return false;
 
     const lxw_error closed = workbook.close();
-    if (closed != LXW_NO_ERROR) fail(path, lxwReason(closed));
+    if (closed != LXW_NO_ERROR)
+        fail(path,
+             QStringLiteral("no se pudo completar el libro.\nDetalle: %1").arg(lxwReason(closed)));
 
     // Keep the permissions of the file being replaced; a new file gets the
     // usual ones rather than the temporary file's private ones.
@@ -154,7 +156,9 @@ bool exportXlsx(const QString &path, const SheetSource &source, const ExportProg
                                   QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     std::error_code error;
     std::filesystem::rename(fsPath(temp.fileName()), fsPath(target.absoluteFilePath()), error);
-    if (error) fail(path, QString::fromLocal8Bit(error.message().c_str()));
+    if (error)
+        fail(path, whyCannotWrite(target.absoluteFilePath()) + QStringLiteral("\nDetalle: ") +
+                       QString::fromLocal8Bit(error.message().c_str()));
     temp.setAutoRemove(false);
     return true;
 }

@@ -198,7 +198,11 @@ class TstXlsxExport : public QObject {
         QTest::newRow("carpeta en el camino") << "carpeta"
                                               << "ya hay una carpeta";
         QTest::newRow("carpeta inexistente") << "no/existe.xlsx"
-                                             << "no se puede escribir";
+                                             << "no existe la carpeta";
+        // The folder is there but takes no files: say that, not "no such file".
+        QTest::newRow("carpeta que no admite archivos")
+            << "/proc/lista.xlsx"
+            << "no se pueden crear archivos en la carpeta «/proc»";
     }
 
     void unwritableTargets() {
@@ -206,7 +210,7 @@ class TstXlsxExport : public QObject {
         QFETCH(QString, message);
         QVERIFY(QDir(dir.path()).mkpath("carpeta"));
         try {
-            kastrel::exportXlsx(path(target), candidates());
+            kastrel::exportXlsx(QDir::isAbsolutePath(target) ? target : path(target), candidates());
             QFAIL("the export should have failed");
         } catch (const kastrel::ExportError &e) {
             QVERIFY2(e.message().startsWith("No se pudo guardar la hoja de cálculo"),
