@@ -64,7 +64,10 @@ class TstAdminCandidatos : public QObject {
         const Run r = run(QStringList{"--db", db, "--xlsx", out} + args);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(idesIn(out), rows);
-        QVERIFY(r.out.startsWith(QString::number(rows.size()) + QStringLiteral(" candidatos")));
+        const QString count = rows.size() == 1
+                                  ? QStringLiteral("1 candidato escrito en")
+                                  : QStringLiteral("%1 candidatos escritos en").arg(rows.size());
+        QVERIFY2(r.out.startsWith(count), qPrintable(r.out));
     }
 
     void workbookAsTheScreenWritesIt() {

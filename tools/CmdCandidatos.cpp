@@ -39,9 +39,13 @@ int cmdCandidatos(const QStringList& args) {
         consulta.Open();
         const DataSetSheet hoja(consulta, columnasCandidatos());
         exportXlsx(xlsx, hoja);
-        QTextStream(stdout)
-            << QStringLiteral("%1 candidatos escritos en %2").arg(hoja.rowCount()).arg(xlsx)
-            << Qt::endl;
+        QTextStream(stdout) << QStringLiteral("%1 %2 en %3")
+                                   .arg(cuenta(hoja.rowCount(), QStringLiteral("candidato"),
+                                               QStringLiteral("candidatos")),
+                                        hoja.rowCount() == 1 ? QStringLiteral("escrito")
+                                                             : QStringLiteral("escritos"),
+                                        xlsx)
+                            << Qt::endl;
     } catch (const DatabaseError& e) {
         errorLine(e.message());
         return 2;

@@ -119,11 +119,13 @@ int escribir(const Report& reporte, const ReportDataset* datos, const QString& p
         errorLine(error);
         return 1;
     }
-    QTextStream(stdout) << QStringLiteral("%1 cédulas (%2 páginas) escritas en %3")
-                               .arg(cedulas)
-                               .arg(renderer.pageCount())
-                               .arg(pdf)
-                        << Qt::endl;
+    QTextStream(stdout)
+        << QStringLiteral("%1 (%2) %3 en %4")
+               .arg(cuenta(cedulas, QStringLiteral("cédula"), QStringLiteral("cédulas")),
+                    cuenta(renderer.pageCount(), QStringLiteral("página"),
+                           QStringLiteral("páginas")),
+                    cedulas == 1 ? QStringLiteral("escrita") : QStringLiteral("escritas"), pdf)
+        << Qt::endl;
     return 0;
 }
 

@@ -7,6 +7,10 @@
 int cmdInit(const QStringList& args);
 int cmdCandidatos(const QStringList& args);
 int cmdCedulas(const QStringList& args);
+int cmdUsuario(const QStringList& args);
 
 // Prints text on stderr with a line end.
 void errorLine(const QString& text);
+
+// "1 cédula", "2 cédulas": the count with the word that goes with it.
+QString cuenta(qint64 n, const QString& uno, const QString& varios);

@@ -1,6 +1,5 @@
 #include "OpcionesCandidatos.h"
 
-
 #include "Connection.h"
 #include "DataSet.h"
 #include "DatabaseError.h"

@@ -13,6 +13,8 @@ const char* kUsage =
     "  kastrel-admin cedulas --db RUTA --pdf ARCHIVO [filtros] (--periodo P | --jefes --mes M)"
     " --anio A\n"
     "  kastrel-admin cedulas --blanco --pdf ARCHIVO\n"
+    "  kastrel-admin usuario --db RUTA NOMBRE   (pide la contraseña dos veces, o la lee"
+    " de la entrada)\n"
     "    filtros: --direccion CLAVE --nombre T --apaterno T --amaterno T --tipo TIPO --jefes"
     " --elegidos\n"
     "    --plantillas CARPETA (por omisión, Reportes junto al programa)\n";
@@ -28,6 +30,10 @@ static void sinRuido(QtMsgType type, const QMessageLogContext&, const QString& m
 void errorLine(const QString& text) {
     QTextStream err(stderr);
     err << text << Qt::endl;
+}
+
+QString cuenta(qint64 n, const QString& uno, const QString& varios) {
+    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? uno : varios);
 }
 
 int main(int argc, char* argv[]) {
@@ -50,6 +56,7 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("init")) return cmdInit(args);
     if (command == QLatin1String("candidatos")) return cmdCandidatos(args);
     if (command == QLatin1String("cedulas")) return cmdCedulas(args);
+    if (command == QLatin1String("usuario")) return cmdUsuario(args);
     errorLine(QStringLiteral("Orden desconocida: %1\n%2").arg(command, QString::fromUtf8(kUsage)));
     return 2;
 }
