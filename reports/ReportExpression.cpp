@@ -1,5 +1,6 @@
 #include "ReportExpression.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "ReportDataset.h"
@@ -91,7 +92,17 @@ class Parser {
         return ctx.data->value(ctx.record, name->toString());
     }
 
+    // Each nested level costs stack; past the limit the text stays as written.
+    struct Level {
+        int& depth;
+        explicit Level(int& d) : depth(++d) {}
+        ~Level() { --depth; }
+    };
+    int depth = 0;
+
     std::optional<QVariant> primary() {
+        const Level level(depth);
+        if (depth > kMaxExpressionDepth) return std::nullopt;
         skipSpace();
         if (pos >= s.size()) return std::nullopt;
         const QChar c = s[pos];
@@ -161,6 +172,30 @@ qsizetype closingBracket(const QString& text, qsizetype open) {
 }
 
 }  // namespace
+
+int expressionDepth(const QString& text) {
+    int deepest = 0;
+    for (qsizetype open = text.indexOf(u'['); open >= 0;) {
+        const qsizetype end = closingBracket(text, open);
+        if (end < 0) break;
+        int depth = 0;
+        QChar quote;
+        for (qsizetype i = open + 1; i < end; ++i) {
+            const QChar c = text[i];
+            if (!quote.isNull()) {
+                if (c == quote) quote = QChar();
+            } else if (c == u'\'' || c == u'"') {
+                quote = c;
+            } else if (c == u'(' || c == u'<') {
+                deepest = std::max(deepest, ++depth);
+            } else if (c == u')' || c == u'>') {
+                --depth;
+            }
+        }
+        open = text.indexOf(u'[', end + 1);
+    }
+    return deepest;
+}
 
 bool reportTruth(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return false;

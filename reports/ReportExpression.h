@@ -23,6 +23,13 @@ struct ExpressionContext {
 QString expandExpressions(const QString& text, const ExpressionContext& context,
                           bool escapeHtml = false);
 
+// Deepest nesting of parentheses, IIF and <field> inside the text's
+// bracketed expressions. Deeper expressions are not evaluated (they stay as
+// written), so a template cannot exhaust the stack; templates are refused
+// before that.
+inline constexpr int kMaxExpressionDepth = 64;
+int expressionDepth(const QString& text);
+
 // The truth of a stored value: yes/no fields come as bool, numbers, or the
 // texts "True"/"-1"/"1".
 bool reportTruth(const QVariant& value);
