@@ -21,11 +21,12 @@ QString schemaSql() {
     return QString::fromUtf8(f.readAll());
 }
 
-void createDatabase(const QString& path) {
+void createDatabase(const QString& path) { createDatabase(path, schemaSql()); }
+
+void createDatabase(const QString& path, const QString& schema) {
     if (QFileInfo::exists(path))
         throw DatabaseError(
             QStringLiteral("El archivo ya existe y no se sobrescribe: %1").arg(path));
-    const QString schema = schemaSql();
     // The register holds the users' passwords: made for its owner and the
     // office's group only (the group writes it from the other desks), and
     // made that way from the start so no one can open it in between.
