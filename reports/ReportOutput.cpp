@@ -82,6 +82,15 @@ bool exportPdf(const ReportRenderer& renderer, const QString& path, const QStrin
     return true;
 }
 
+bool prepareReport(const ReportRenderer& renderer, const ReportProgress& progress) {
+    const int sets = renderer.pagesPerSet() ? renderer.pageCount() / renderer.pagesPerSet() : 0;
+    for (int record = 0; record < sets; ++record) {
+        renderer.readRecord(record);
+        if (progress && !progress(record + 1, sets)) return false;
+    }
+    return true;
+}
+
 void preparePrinter(QPrinter& printer, const QString& title) {
     printer.setDocName(title);
     printer.setCreator(QStringLiteral("Kastrel"));

@@ -136,18 +136,25 @@ QString scaleCssPixels(const QString& html) {
     return out;
 }
 
-void drawRichText(QPainter& p, const ReportObject& o, const QRectF& box, const QString& html,
+// The layout depends only on the object and its text, never on the device,
+// so a block laid out once serves every page that shows the same text.
+std::shared_ptr<QTextDocument> layOut(const ReportObject& o, const QString& html) {
+    auto doc = std::make_shared<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(layoutDevice()));
+    doc->setDefaultFont(toFont(o.font));
+    doc->setDocumentMargin(0);
+    doc->setHtml(scaleCssPixels(html));
+    const double width = o.geometry.width() - 2 * o.gapXMm;
+    doc->setTextWidth(width * kLayoutDpi / 25.4);
+    return doc;
+}
+
+void drawRichText(QPainter& p, const ReportObject& o, const QRectF& box, QTextDocument& doc,
                   const Scale& s) {
-    QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(layoutDevice()));
-    doc.setDefaultFont(toFont(o.font));
-    doc.setDocumentMargin(0);
-    doc.setHtml(scaleCssPixels(html));
     const double toLayoutX = kLayoutDpi / 25.4 / s.x;
     const double toLayoutY = kLayoutDpi / 25.4 / s.y;
     const QRectF area =
         box.adjusted(o.gapXMm * s.x, o.gapYMm * s.y, -o.gapXMm * s.x, -o.gapYMm * s.y);
-    doc.setTextWidth(area.width() * toLayoutX);
     p.save();
     p.translate(area.topLeft());
     p.scale(1 / toLayoutX, 1 / toLayoutY);
@@ -206,7 +213,7 @@ void ReportRenderer::render(QPainter& painter, int pageIndex) const {
                 drawText(painter, o, box, expandExpressions(o.text, context), s);
                 break;
             case ObjectKind::RichText:
-                drawRichText(painter, o, box, expandExpressions(o.text, context, true), s);
+                drawRichText(painter, o, box, richLayout(o, context), s);
                 break;
             case ObjectKind::Picture:
                 drawPicture(painter, o, box);
@@ -215,6 +222,30 @@ void ReportRenderer::render(QPainter& painter, int pageIndex) const {
         drawBorder(painter, box, o.border, s);
     }
     painter.restore();
+}
+
+void ReportRenderer::readRecord(int record) const {
+    const ExpressionContext context{report_.datasetName, data_, record};
+    for (const ReportPage& page : report_.pages)
+        for (const ReportObject& o : page.objects) {
+            if (o.kind == ObjectKind::Text)
+                expandExpressions(o.text, context);
+            else if (o.kind == ObjectKind::RichText)
+                richLayout(o, context);
+        }
+}
+
+QTextDocument& ReportRenderer::richLayout(const ReportObject& o,
+                                          const ExpressionContext& context) const {
+    // Only the last text of each object is kept: a static block is parsed
+    // once per batch, a per-record one costs no more than before.
+    QString html = expandExpressions(o.text, context, true);
+    RichCache& cached = richCache_[&o];
+    if (!cached.doc || cached.html != html) {
+        cached.doc = layOut(o, html);
+        cached.html = std::move(html);
+    }
+    return *cached.doc;
 }
 
 QImage ReportRenderer::renderImage(int pageIndex, double dpi) const {
