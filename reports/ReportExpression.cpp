@@ -206,7 +206,13 @@ bool reportTruth(const QVariant& value) {
     return value.toBool();
 }
 
-QString expandExpressions(const QString& text, const ExpressionContext& context, bool escapeHtml) {
+namespace {
+
+// Calls `found(source, value)` for every bracket that holds an expression and
+// gives the text with each replaced by what `found` returns.
+template <typename Found>
+QString substitute(const QString& text, const ExpressionContext& context, bool escapeHtml,
+                   Found found) {
     if (!text.contains(u'[')) return text;
     QString out;
     out.reserve(text.size());
@@ -223,8 +229,7 @@ QString expandExpressions(const QString& text, const ExpressionContext& context,
                 .replace("&gt;", ">")
                 .replace("&amp;", "&");
         if (auto value = Parser(inner, context).parseAll()) {
-            const QString shown = display(*value);
-            out += escapeHtml ? shown.toHtmlEscaped() : shown;
+            out += found(inner, display(*value));
         } else {
             out += QStringView(text).mid(open, end - open + 1);
         }
@@ -232,6 +237,29 @@ QString expandExpressions(const QString& text, const ExpressionContext& context,
     }
     out += QStringView(text).mid(from);
     return out;
+}
+
+}  // namespace
+
+QString expandExpressions(const QString& text, const ExpressionContext& context, bool escapeHtml) {
+    return substitute(text, context, escapeHtml, [&](const QString&, const QString& shown) {
+        return escapeHtml ? shown.toHtmlEscaped() : shown;
+    });
+}
+
+QString markExpressions(const QString& text, const QString& datasetName, bool escapeHtml,
+                        QStringList& sources) {
+    sources.clear();
+    const ExpressionContext none{datasetName, nullptr, -1};
+    return substitute(text, none, escapeHtml, [&](const QString& source, const QString&) {
+        sources << source;
+        return QString(QChar(char16_t(kExpressionMarker + sources.size() - 1)));
+    });
+}
+
+QString evaluateExpression(const QString& source, const ExpressionContext& context) {
+    const auto value = Parser(source, context).parseAll();
+    return value ? display(*value) : QString();
 }
 
 }  // namespace kastrel

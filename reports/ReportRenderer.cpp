@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -137,15 +138,30 @@ QString scaleCssPixels(const QString& html) {
 }
 
 // The layout depends only on the object and its text, never on the device,
-// so a block laid out once serves every page that shows the same text.
-std::shared_ptr<QTextDocument> layOut(const ReportObject& o, const QString& html) {
+// so a block is parsed once per template and laid out once per distinct set
+// of values.
+std::shared_ptr<QTextDocument> parseFixed(const ReportObject& o, const QString& html) {
     auto doc = std::make_shared<QTextDocument>();
     doc->documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(layoutDevice()));
     doc->setDefaultFont(toFont(o.font));
     doc->setDocumentMargin(0);
     doc->setHtml(scaleCssPixels(html));
-    const double width = o.geometry.width() - 2 * o.gapXMm;
-    doc->setTextWidth(width * kLayoutDpi / 25.4);
+    return doc;
+}
+
+// The fixed part with each marker replaced by its value, laid out; a value
+// reads as the HTML would have shown it, with runs of spaces as one.
+std::shared_ptr<QTextDocument> fillIn(const ReportObject& o, const QTextDocument& fixed,
+                                      const QStringList& values) {
+    std::shared_ptr<QTextDocument> doc(fixed.clone());
+    doc->documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(layoutDevice()));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    for (int i = 0; i < values.size(); ++i) {
+        QTextCursor at = doc->find(QString(QChar(char16_t(kExpressionMarker + i))));
+        if (at.isNull()) continue;
+        at.insertText(QString(values[i]).replace(spaces, QStringLiteral(" ")));
+    }
+    doc->setTextWidth((o.geometry.width() - 2 * o.gapXMm) * kLayoutDpi / 25.4);
     return doc;
 }
 
@@ -237,13 +253,16 @@ void ReportRenderer::readRecord(int record) const {
 
 QTextDocument& ReportRenderer::richLayout(const ReportObject& o,
                                           const ExpressionContext& context) const {
-    // Only the last text of each object is kept: a static block is parsed
-    // once per batch, a per-record one costs no more than before.
-    QString html = expandExpressions(o.text, context, true);
     RichCache& cached = richCache_[&o];
-    if (!cached.doc || cached.html != html) {
-        cached.doc = layOut(o, html);
-        cached.html = std::move(html);
+    if (!cached.fixed)
+        cached.fixed =
+            parseFixed(o, markExpressions(o.text, report_.datasetName, true, cached.sources));
+    QStringList values;
+    values.reserve(cached.sources.size());
+    for (const QString& source : cached.sources) values << evaluateExpression(source, context);
+    if (!cached.doc || values != cached.values) {
+        cached.doc = fillIn(o, *cached.fixed, values);
+        cached.values = std::move(values);
     }
     return *cached.doc;
 }

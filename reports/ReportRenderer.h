@@ -42,8 +42,11 @@ class ReportRenderer {
   private:
     const Report& report_;
     const ReportDataset* data_;
+    // A rich text's fixed part parsed once, and the last record's layout.
     struct RichCache {
-        QString html;
+        std::shared_ptr<QTextDocument> fixed;  // markers where values go
+        QStringList sources;
+        QStringList values;
         std::shared_ptr<QTextDocument> doc;
     };
     mutable std::unordered_map<const ReportObject*, RichCache> richCache_;

@@ -83,6 +83,19 @@ class TstAdminCandidatos : public QObject {
         QCOMPARE(xlsxread::cellAt(rows[1], 11).text, QStringLiteral("1"));  // ÁLVAREZ signs
     }
 
+    // Progress goes to a terminal only; a pipe or a log gets none of it.
+    void progressOnATerminalOnly() {
+        const QString out = dir.filePath(QStringLiteral("avance.xlsx"));
+        const QStringList args{"candidatos", "--db", db, "--xlsx", out};
+        const Run piped = admintool::run(admin(), args);
+        QCOMPARE(piped.code, 0);
+        QCOMPARE(piped.err, QString());
+        const Run shown = admintool::runOnTerminal(admin(), args);
+        QCOMPARE(shown.code, 0);
+        QVERIFY2(shown.out.contains(QStringLiteral("Filas escritas: 10 de 10")),
+                 qPrintable(shown.out));
+    }
+
     void badInput_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");

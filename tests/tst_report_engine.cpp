@@ -271,6 +271,26 @@ class TestReportEngine : public QObject {
         QCOMPARE(expandExpressions(deep, none), deep);
     }
 
+    // Issuing reads every record before the preview and stops at a cancel.
+    void preparingStopsWhenCancelled() {
+        MemoryReportDataset data({"Nombre", "firmadir"});
+        for (int i = 0; i < 10; ++i) data.addRow({QString("PERSONA %1").arg(i), i % 2});
+        const Report form = evaluationForm();
+        const ReportRenderer renderer(form, &data);
+        QList<int> seen;
+        QVERIFY(prepareReport(renderer, [&](int done, int total) {
+            seen << done;
+            return total == 10;
+        }));
+        QCOMPARE(seen.size(), 10);
+        seen.clear();
+        QVERIFY(!prepareReport(renderer, [&](int done, int) {
+            seen << done;
+            return done < 3;
+        }));
+        QCOMPARE(seen, QList<int>({1, 2, 3}));
+    }
+
     // A batch of 1,000 forms opens on its first page; pages are drawn as
     // they are shown.
     void previewOfLargeBatch() {

@@ -38,7 +38,14 @@ int cmdCandidatos(const QStringList& args) {
     try {
         consulta.Open();
         const DataSetSheet hoja(consulta, columnasCandidatos());
-        exportXlsx(xlsx, hoja);
+        ExportProgress avance;
+        if (stderrIsTerminal())
+            avance = [](int hechas, int total) {
+                progressLine(QStringLiteral("Filas escritas: %1 de %2").arg(hechas).arg(total),
+                             hechas == total);
+                return true;
+            };
+        exportXlsx(xlsx, hoja, avance);
         QTextStream(stdout) << QStringLiteral("%1 %2 en %3")
                                    .arg(cuenta(hoja.rowCount(), QStringLiteral("candidato"),
                                                QStringLiteral("candidatos")),

@@ -16,3 +16,8 @@ void errorLine(const QString& text);
 
 // "1 cédula", "2 cédulas": the count with the word that goes with it.
 QString cuenta(qint64 n, const QString& uno, const QString& varios);
+
+// Whether standard error is a terminal, where progress may be shown.
+bool stderrIsTerminal();
+// Rewrites the terminal's current line with text; `last` ends the line.
+void progressLine(const QString& text, bool last);

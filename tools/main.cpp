@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -31,6 +33,13 @@ static void sinRuido(QtMsgType type, const QMessageLogContext&, const QString& m
 void errorLine(const QString& text) {
     QTextStream err(stderr);
     err << text << Qt::endl;
+}
+
+bool stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+void progressLine(const QString& text, bool last) {
+    QTextStream err(stderr);
+    err << '\r' << text << (last ? QStringLiteral("\n") : QString()) << Qt::flush;
 }
 
 QString cuenta(qint64 n, const QString& uno, const QString& varios) {
