@@ -1,11 +1,12 @@
 // Candidate list of 100,000 employees, from the database to an .xlsx as
-// kastrel-admin writes it, against the bare floor: the same statement
+// kastrel-admin writes it (streamed) and as the issue screen writes its open
+// dataset, against the bare floor: the same statement
 // stepped with SQLite's C API straight into a constant-memory libxlsxwriter
 // loop. Each mode runs in a child process of its own so that the peak memory
 // figures stay apart.
 //
 //   bench_candidatos              runs both and compares them
-//   bench_candidatos bare|ours DB runs one mode and prints its figures
+//   bench_candidatos bare|tool|screen DB runs one mode and prints its figures
 
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -117,6 +118,11 @@ int runMode(const QString& mode, const QString& db) {
     bool ok = false;
     if (mode == QLatin1String("bare")) {
         ok = writeBare(path, c);
+    } else if (mode == QLatin1String("tool")) {
+        QuerySheetStream rows(c, sentenciaInicialCandidatos(), columnasCandidatos());
+        int calls = 0;
+        ok = exportXlsx(path, rows, [&](int, int) { return ++calls > 0; }) &&
+             rows.rowsRead() == kRows;
     } else {
         Query q(&c);
         q.setSQL(sentenciaInicialCandidatos());
@@ -143,10 +149,10 @@ int main(int argc, char** argv) {
     const QString db = dir.filePath(QStringLiteral("Kastrelia.db"));
     makeDatabase(db);
     std::printf("%d empleados, lista inicial, modo de memoria constante\n", kRows);
-    double seconds[2] = {};
-    double peak[2] = {};
-    const char* modes[2] = {"bare", "ours"};
-    for (int i = 0; i < 2; ++i) {
+    double seconds[3] = {};
+    double peak[3] = {};
+    const char* modes[3] = {"bare", "tool", "screen"};
+    for (int i = 0; i < 3; ++i) {
         QProcess child;
         child.start(app.applicationFilePath(), {QString::fromLatin1(modes[i]), db});
         if (!child.waitForFinished(600000) || child.exitCode() != 0) {
@@ -162,8 +168,10 @@ int main(int argc, char** argv) {
         std::printf("%-5s consulta y hoja %7.3f s  pico %6.1f MB  archivo %.1f MB\n", modes[i],
                     seconds[i], peak[i], bytes / 1048576.0);
     }
-    const double ratio = seconds[1] / seconds[0];
-    const double extra = peak[1] - peak[0];
-    std::printf("razón de tiempo %.2f, pico %.1f MB sobre el piso (meta <= 15)\n", ratio, extra);
+    for (int i = 1; i < 3; ++i)
+        std::printf(
+            "%-6s razón de tiempo %.2f, pico %+.1f MB sobre el piso%s\n", modes[i],
+            seconds[i] / seconds[0], peak[i] - peak[0],
+            i == 1 ? " (meta: misma razón, <= 15 MB)" : " (la pantalla tiene la lista abierta)");
     return 0;
 }

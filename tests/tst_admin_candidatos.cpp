@@ -92,7 +92,7 @@ class TstAdminCandidatos : public QObject {
         QCOMPARE(piped.err, QString());
         const Run shown = admintool::runOnTerminal(admin(), args);
         QCOMPARE(shown.code, 0);
-        QVERIFY2(shown.out.contains(QStringLiteral("Filas escritas: 10 de 10")),
+        QVERIFY2(shown.out.contains(QStringLiteral("Filas escritas: 10\r\n")),
                  qPrintable(shown.out));
     }
 

@@ -36,20 +36,22 @@ int cmdCandidatos(const QStringList& args) {
         return 2;
     }
     try {
-        consulta.Open();
-        const DataSetSheet hoja(consulta, columnasCandidatos());
+        // Rows go from the statement to the writer one at a time: the whole
+        // register is never held in memory.
+        QuerySheetStream hoja(conn, consulta.SQL(), columnasCandidatos());
         ExportProgress avance;
         if (stderrIsTerminal())
-            avance = [](int hechas, int total) {
-                progressLine(QStringLiteral("Filas escritas: %1 de %2").arg(hechas).arg(total),
-                             hechas == total);
+            avance = [](int hechas, int) {
+                progressLine(QStringLiteral("Filas escritas: %1").arg(hechas), false);
                 return true;
             };
         exportXlsx(xlsx, hoja, avance);
+        if (stderrIsTerminal())
+            progressLine(QStringLiteral("Filas escritas: %1").arg(hoja.rowsRead()), true);
         QTextStream(stdout) << QStringLiteral("%1 %2 en %3")
-                                   .arg(cuenta(hoja.rowCount(), QStringLiteral("candidato"),
+                                   .arg(cuenta(hoja.rowsRead(), QStringLiteral("candidato"),
                                                QStringLiteral("candidatos")),
-                                        hoja.rowCount() == 1 ? QStringLiteral("escrito")
+                                        hoja.rowsRead() == 1 ? QStringLiteral("escrito")
                                                              : QStringLiteral("escritos"),
                                         xlsx)
                             << Qt::endl;
