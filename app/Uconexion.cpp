@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "NavBar.h"
 #include "RegisterCheck.h"
+#include "RegisterSettings.h"
 
 using namespace kastrel;
 
@@ -19,12 +20,24 @@ QString rutaBaseDatos(const QString& baseName, const QString& subFolder) {
                            QLatin1Char('/') + baseName + QStringLiteral(".db"));
 }
 
+RegisterChoice registroElegido(const QString& baseName, const QString& subFolder) {
+    return chooseRegister(settingsFolders(QCoreApplication::applicationDirPath()),
+                          baseName + QStringLiteral(".conf"), rutaBaseDatos(baseName, subFolder));
+}
+
 bool AbrirConexion(Connection& conn, const QString& baseName, const QString& subFolder,
                    const QString& password, QString* motivo) {
     (void)password;
     try {
         conn.Close();
-        openRegister(conn, rutaBaseDatos(baseName, subFolder));
+        const RegisterChoice registro = registroElegido(baseName, subFolder);
+        if (!registro.ok()) {
+            // Only this text tells the administrator which line to mend; the
+            // caller's connection message follows it.
+            showError(registro.error);
+            return false;
+        }
+        openRegister(conn, registro.registro);
         return true;
     } catch (const DatabaseError& e) {
         if (motivo) *motivo = e.message();

@@ -5,23 +5,30 @@
 
 class QAbstractButton;
 
+#include "RegisterSettings.h"
+
 namespace kastrel {
 class Connection;
 class DataSet;
 class NavBar;
 }  // namespace kastrel
 
-// Opens conn on <executable folder>/<subFolder>/<baseName>.db; an empty
-// sub-folder names the file directly beside the executable. Shows nothing;
-// false on any failure, with the connection left closed and, when asked,
+// Opens conn on the register that the settings file <baseName>.conf names
+// (beside the executable, in the user's configuration folder, in the system
+// one); without such a file on <executable folder>/<subFolder>/<baseName>.db,
+// where an empty sub-folder names the file directly beside the executable.
+// False on any failure, with the connection left closed and, when asked,
 // `motivo` holding the message for the user (first line "Error de conexión
-// con la BD", then what is wrong). A register without the program's tables,
-// or a damaged one, is such a failure. The password is kept for a server
-// engine; an SQLite file has none.
+// con la BD", then what is wrong: a missing file, missing tables, damage); a
+// settings file that cannot be used is shown in an error box first. The
+// password is not used: a server takes its own from libpq's password file.
 bool AbrirConexion(kastrel::Connection& conn, const QString& baseName, const QString& subFolder,
                    const QString& password, QString* motivo = nullptr);
 
-// The path AbrirConexion opens.
+// The register AbrirConexion opens, or why the settings cannot say.
+kastrel::RegisterChoice registroElegido(const QString& baseName, const QString& subFolder);
+
+// The default register: the file beside the executable.
 QString rutaBaseDatos(const QString& baseName, const QString& subFolder);
 
 // Carries out one action of the nine-button bar on table and sets which

@@ -133,16 +133,16 @@ class TstAdminUsuario : public QObject {
                                    << QByteArray("y\n") << "Opción no válida: otro";
         QTest::newRow("no register") << QStringList{"admin"} << QByteArray("y\n") << "Falta --db";
         QTest::newRow("empty name")
-            << QStringList{"--db", "@db", ""} << QByteArray("y\n") << "de 1 a 50";
+            << QStringList{"--db", "@db", ""} << QByteArray("y\n") << "de 1 a 255";
         QTest::newRow("long name")
-            << QStringList{"--db", "@db", QString(51, 'n')} << QByteArray("y\n") << "de 1 a 50";
+            << QStringList{"--db", "@db", QString(256, 'n')} << QByteArray("y\n") << "de 1 a 255";
         QTest::newRow("empty password")
-            << QStringList{"--db", "@db", "admin"} << QByteArray("\n") << "de 1 a 50";
+            << QStringList{"--db", "@db", "admin"} << QByteArray("\n") << "de 1 a 255";
         QTest::newRow("no input at all")
             << QStringList{"--db", "@db", "admin"} << QByteArray() << "ninguna contraseña";
         QTest::newRow("long password")
-            << QStringList{"--db", "@db", "admin"} << QByteArray(51, 'p') + '\n'
-            << "de 1 a 50";
+            << QStringList{"--db", "@db", "admin"} << QByteArray(256, 'p') + '\n'
+            << "de 1 a 255";
         QTest::newRow("missing register") << QStringList{"--db", "@nada.db", "admin"}
                                           << QByteArray("y\n") << "Error de conexión con la BD";
     }

@@ -25,7 +25,7 @@ using namespace kastrel;
 
 namespace {
 
-constexpr int kMaxLength = 50;  // the register's size for names and passwords
+constexpr int kMaxLength = 255;  // the register's size for names and passwords
 
 #ifdef Q_OS_UNIX
 termios savedTerminal;
