@@ -35,6 +35,7 @@ bool AbrirConexion(Connection& conn, const QString& baseName, const QString& sub
             // Only this text tells the administrator which line to mend; the
             // caller's connection message follows it.
             showError(registro.error);
+            if (motivo) *motivo = kErrorConexion;
             return false;
         }
         openRegister(conn, registro.registro);
