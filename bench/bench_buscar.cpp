@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "BenchUtil.h"
 #include "DataGrid.h"
 #include "JetSql.h"
 #include "Schema.h"
