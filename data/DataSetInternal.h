@@ -28,6 +28,5 @@ QVariant fromFloat(double f, FieldType type);
 QVariant fromText(const QString& t, FieldType type);
 
 // Another copy changed or deleted the row since it was read.
-extern const QString kConflict;
 
 }  // namespace kastrel::detail
