@@ -23,14 +23,47 @@ DatabaseError notConnected() {
 }
 }  // namespace
 
+namespace {
+
+// The engine's own words, kept for a detail line under the Spanish text.
+QString withDetail(const QString& text, const QString& raw) {
+    return raw.isEmpty() ? text : text + QStringLiteral("\nDetalle: ") + raw;
+}
+
+QString afterPrefix(const QString& raw, QLatin1String prefix) {
+    return raw.startsWith(prefix) ? raw.mid(prefix.size()) : QString();
+}
+
+// A file that opened and then cannot be opened again is the journal beside
+// it, which SQLite creates in the register's folder on every change.
+QString journalProblem(sqlite3* db) {
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!name || !*name) return QString();
+    const QFileInfo file(QString::fromUtf8(name));
+    const QFileInfo folder(file.absolutePath());
+    if (folder.isWritable()) return QString();
+    return QStringLiteral(
+               "No se puede escribir en la carpeta «%1» de la base de datos: sin permiso para "
+               "crear allí su diario de cambios (%2-journal), no se guardó el cambio.")
+        .arg(folder.absoluteFilePath(), file.fileName());
+}
+
+}  // namespace
+
 QString describeSqliteError(sqlite3* db, int code) {
     const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-    const int primary = code & 0xff;
-    if (raw.startsWith(QLatin1String("CHECK constraint failed: ")))
-        return refusedByCheck(raw.mid(int(strlen("CHECK constraint failed: "))));
-    if (raw.startsWith(QLatin1String("NOT NULL constraint failed: ")))
-        return refusedByNotNull(raw.mid(int(strlen("NOT NULL constraint failed: "))));
-    switch (primary) {
+    if (const QString c = afterPrefix(raw, QLatin1String("CHECK constraint failed: "));
+        !c.isEmpty())
+        return QStringLiteral("No se pudo guardar el registro: %1.").arg(c);
+    if (const QString c = afterPrefix(raw, QLatin1String("NOT NULL constraint failed: "));
+        !c.isEmpty())
+        return QStringLiteral("No se pudo guardar el registro: el campo %1 no puede quedar vacío.")
+            .arg(c);
+    if (const QString t = afterPrefix(raw, QLatin1String("no such table: ")); !t.isEmpty())
+        return withDetail(QStringLiteral("Falta la tabla %1 en la base de datos.").arg(t), raw);
+    if (const QString c = afterPrefix(raw, QLatin1String("no such column: ")); !c.isEmpty())
+        return withDetail(QStringLiteral("Falta la columna %1 en la base de datos.").arg(c), raw);
+    switch (code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return busyMessage();
@@ -39,13 +72,22 @@ QString describeSqliteError(sqlite3* db, int code) {
         case SQLITE_NOTADB:
             return QStringLiteral("El archivo no es una base de datos válida.");
         case SQLITE_CORRUPT:
-            return QStringLiteral("La base de datos está dañada.");
+            return withDetail(QStringLiteral("La base de datos está dañada."), raw);
         case SQLITE_FULL:
-            return diskFullMessage();
+            return QStringLiteral("El disco está lleno; no se guardó el cambio.");
+        case SQLITE_IOERR:
+            return withDetail(
+                QStringLiteral("No se pudo leer o escribir el archivo de la base de datos."), raw);
         case SQLITE_CANTOPEN:
+            if (const QString j = journalProblem(db); !j.isEmpty()) return j;
             return QStringLiteral("No se puede abrir el archivo de la base de datos.");
+        case SQLITE_CONSTRAINT:
+            return withDetail(
+                QStringLiteral(
+                    "No se pudo guardar el registro: viola una regla de la base de datos."),
+                raw);
         default:
-            return QStringLiteral("Error de la base de datos: %1").arg(raw);
+            return withDetail(QStringLiteral("La base de datos rechazó la operación."), raw);
     }
 }
 
@@ -86,8 +128,7 @@ void Connection::Open(const QString& registro) {
 
 void Connection::openFile(const QString& path) {
     if (!QFileInfo(path).isFile())
-        throw DatabaseError(
-            QStringLiteral("No existe el archivo de la base de datos: %1").arg(path));
+        throw DatabaseError(QStringLiteral("No existe la base de datos: %1").arg(path));
     sqlite3* h = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &h,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -135,6 +176,32 @@ bool Connection::transactionFailed() const { return pg && server::transactionFai
 void Connection::setLockWait(int ms) {
     lockWait = ms;
     if (pg) execNative(QStringLiteral("SET lock_timeout TO %1").arg(ms));
+}
+
+QStringList Connection::tableNames() const {
+    QStringList names;
+    Statement st(const_cast<Connection&>(*this),
+                 pg ? QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
+                                     "current_schema()")
+                    : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    while (st.step()) names << st.string(0);
+    return names;
+}
+
+// A server keeps its own pages whole; a file is read through once.
+QString Connection::integrityReport() const {
+    if (pg) return QString();
+    // quick_check reads every page but skips the costly index cross-checks:
+    // enough to find a damaged page before a screen trips over it.
+    QStringList problems;
+    try {
+        Statement st(const_cast<Connection&>(*this), QStringLiteral("PRAGMA quick_check(5)"));
+        while (st.step()) problems << st.string(0);
+    } catch (const DatabaseError&) {
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    if (problems == QStringList{QStringLiteral("ok")}) return QString();
+    return problems.join(QStringLiteral("; "));
 }
 
 QString Connection::render(const QString& jet) const { return renderJet(jet, engine()); }

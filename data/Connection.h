@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <utility>
@@ -64,6 +65,12 @@ class Connection {
     qint64 insertReturningKey(const QString& insert, const std::vector<QVariant>& values);
     // Runs a whole script of the engine's own dialect, several statements.
     void execScript(const QString& script);
+
+    // The names of the tables the register holds.
+    QStringList tableNames() const;
+    // Empty when the engine finds the file sound; otherwise its own account
+    // of the damage, for a detail line.
+    QString integrityReport() const;
 
     // How many Transaction objects are open on this connection.
     int transactionDepth() const { return depth; }

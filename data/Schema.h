@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "RegisterCheck.h"
+
 namespace kastrel {
 
 class Connection;
@@ -10,9 +12,6 @@ class Connection;
 // The text of schema.sql (or of its server twin), carried inside the program.
 QString schemaSql();
 QString serverSchemaSql();
-
-// The register's tables, catalogues before the rows that name them.
-QStringList registerTables();
 
 // Creates a new register: an SQLite file with the five tables (refusing to
 // touch an existing file; a failure leaves no file behind), or, for

@@ -2,11 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressDialog>
 
 #include "DataSetReport.h"
 #include "Emision.h"
 #include "Messages.h"
 #include "PreviewWindow.h"
+#include "ReportOutput.h"
+#include "ReportRenderer.h"
 #include "UReportes.h"
 
 using namespace kastrel;
@@ -35,7 +38,24 @@ void TForm1::BitBtn1Click() {
     QConsultas.Close();
     QConsultas.Open();  // a refusal goes to the general error handler
     const DataSetReport data(QConsultas);
+    if (!prepararConAvance(report, data)) return;  // cancelled: no preview
     preview(report, &data, this);
+}
+
+bool TForm1::prepararConAvance(const Report& report, const ReportDataset& data) {
+    const ReportRenderer renderer(report, &data);
+    QProgressDialog progreso(QStringLiteral("Preparando las cédulas..."),
+                             QStringLiteral("Cancelar"), 0, data.recordCount(), this);
+    progreso.setObjectName(QStringLiteral("ProgresoEmitir"));
+    progreso.setWindowTitle(QStringLiteral("Emitir Cédulas"));
+    progreso.setWindowModality(Qt::WindowModal);
+    progreso.setMinimumDuration(500);
+    const bool hecho = prepareReport(renderer, [&](int done, int) {
+        progreso.setValue(done);
+        return !progreso.wasCanceled();
+    });
+    progreso.reset();
+    return hecho;
 }
 
 void TForm1::SpeedButton3Click() {

@@ -21,7 +21,6 @@ using namespace kastrel;
 
 namespace {
 
-
 struct OpcionesCedulas {
     OpcionesCandidatos lista;
     QString pdf, periodo, anio, mes, plantillas;
@@ -92,14 +91,15 @@ QString revisar(const OpcionesCedulas& o) {
     return QString();
 }
 
-// Lines on stderr every tenth of a large batch, so a long run shows it lives.
+// Progress on a terminal only: a log or a pipe gets the result line alone.
 ReportProgress avance() {
+    if (!stderrIsTerminal()) return {};
     return [ultimo = -1](int hechas, int total) mutable {
-        if (total < 200) return true;
-        const int decimo = hechas * 10 / total;
-        if (decimo != ultimo) {
-            ultimo = decimo;
-            errorLine(QStringLiteral("Páginas escritas: %1 de %2").arg(hechas).arg(total));
+        const int ciento = int(qint64(hechas) * 100 / total);
+        if (ciento != ultimo) {
+            ultimo = ciento;
+            progressLine(QStringLiteral("Páginas escritas: %1 de %2").arg(hechas).arg(total),
+                         hechas == total);
         }
         return true;
     };
@@ -117,11 +117,13 @@ int escribir(const Report& reporte, const ReportDataset* datos, const QString& p
         errorLine(error);
         return 1;
     }
-    QTextStream(stdout) << QStringLiteral("%1 cédulas (%2 páginas) escritas en %3")
-                               .arg(cedulas)
-                               .arg(renderer.pageCount())
-                               .arg(pdf)
-                        << Qt::endl;
+    QTextStream(stdout)
+        << QStringLiteral("%1 (%2) %3 en %4")
+               .arg(cuenta(cedulas, QStringLiteral("cédula"), QStringLiteral("cédulas")),
+                    cuenta(renderer.pageCount(), QStringLiteral("página"),
+                           QStringLiteral("páginas")),
+                    cedulas == 1 ? QStringLiteral("escrita") : QStringLiteral("escritas"), pdf)
+        << Qt::endl;
     return 0;
 }
 

@@ -10,8 +10,17 @@ int cmdCedulas(const QStringList& args);
 int cmdCopiar(const QStringList& args);
 // copiar's work, also the last step of an import into a server register.
 int copiarRegistro(const QString& origen, const QString& destino);
+int cmdUsuario(const QStringList& args);
 // 0 all imported, 3 rows rejected, 2 bad input, 1 write failed, 130 interrupted.
 int cmdImportar(const QStringList& args);
 
 // Prints text on stderr with a line end.
 void errorLine(const QString& text);
+
+// "1 cédula", "2 cédulas": the count with the word that goes with it.
+QString cuenta(qint64 n, const QString& uno, const QString& varios);
+
+// Whether standard error is a terminal, where progress may be shown.
+bool stderrIsTerminal();
+// Rewrites the terminal's current line with text; `last` ends the line.
+void progressLine(const QString& text, bool last);
