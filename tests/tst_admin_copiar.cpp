@@ -131,7 +131,7 @@ class TstAdminCopiar : public QObject {
         QTest::addColumn<QString>("message");
         QTest::newRow("falta destino") << QStringList{"copiar", "a.db"} << 2 << "Uso:";
         QTest::newRow("origen inexistente")
-            << QStringList{"copiar", "@nada.db", "@otra.db"} << 1 << "No existe el archivo";
+            << QStringList{"copiar", "@nada.db", "@otra.db"} << 1 << "No existe la base de datos";
         QTest::newRow("servidor inalcanzable")
             << QStringList{"copiar", "postgresql:host=/nonexistent/kastrel dbname=x", "@otra.db"}
             << 1 << "No se pudo conectar con el servidor";

@@ -353,8 +353,10 @@ void TstJetSql::oneCaseFolding() {
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(bool, same);
+    // The file engine's own collation and LIKE, asked directly.
+    if (testdb::engine() != kastrel::Engine::SQLite) return;
     const QString pa = QString(a).replace('\'', "''"), pb = QString(b).replace('\'', "''");
-    auto ask = [&](const QString& sql) { return scalar(connection->db, sql.toUtf8().constData()); };
+    auto ask = [&](const QString& sql) { return scalar(*connection, sql.toUtf8().constData()); };
     QCOMPARE(ask(QStringLiteral("SELECT '%1' = '%2' COLLATE KES").arg(pa, pb)), int(same));
     QCOMPARE(ask(QStringLiteral("SELECT '%1' LIKE '%2'").arg(pa, pb)), int(same));
     QCOMPARE(ask(QStringLiteral("SELECT '%1' LIKE '%2'").arg(pb, pa)), int(same));
