@@ -104,6 +104,49 @@ int Connection::execNative(const QString& sql, const std::vector<QVariant>& valu
     return sqlite3_changes(db);
 }
 
+void Connection::forEachRow(const QString& sql, const std::vector<QVariant>& values,
+                            const RowReader& row) {
+    if (!db) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
+    Statement st(db, sql);
+    st.bindAll(values);
+    sqlite3_stmt* s = st.get();
+    const int n = sqlite3_column_count(s);
+    std::vector<QVariant> cells(static_cast<size_t>(n));
+    while (st.step()) {
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(s, i)) {
+                case SQLITE_INTEGER:
+                    cells[size_t(i)] = QVariant(qint64(sqlite3_column_int64(s, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    cells[size_t(i)] = QVariant(sqlite3_column_double(s, i));
+                    break;
+                case SQLITE_NULL:
+                    cells[size_t(i)] = QVariant();
+                    break;
+                case SQLITE_BLOB:
+                    cells[size_t(i)] =
+                        QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)),
+                                            sqlite3_column_bytes(s, i)));
+                    break;
+                default:
+                    cells[size_t(i)] = QVariant(
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                          sqlite3_column_bytes(s, i)));
+            }
+        }
+        row(cells);
+    }
+}
+
+bool Connection::hasTable(const QString& name) {
+    bool found = false;
+    forEachRow(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                              "lower(name) = lower(?)"),
+               {name}, [&](const std::vector<QVariant>&) { found = true; });
+    return found;
+}
+
 Statement::Statement(sqlite3* handle, const QString& sql) : db(handle) {
     if (!db) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
     const QByteArray text = sql.toUtf8();

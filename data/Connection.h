@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -33,6 +34,14 @@ class Connection {
     // Statement in the engine's own dialect with bound values; for the
     // dataset layer and tools.
     int execNative(const QString& sql, const std::vector<QVariant>& values = {});
+
+    // Runs a statement of the engine's own dialect and hands each row to
+    // `row` (integers as qint64, texts as QString, null as an invalid
+    // QVariant); for the tool and the units that read without a dataset.
+    using RowReader = std::function<void(const std::vector<QVariant>& row)>;
+    void forEachRow(const QString& sql, const std::vector<QVariant>& values, const RowReader& row);
+    // Whether the register has a table of that name (letter case aside).
+    bool hasTable(const QString& name);
 
     // How many Transaction objects are open on this connection.
     int transactionDepth() const { return depth; }

@@ -7,6 +7,13 @@
 int cmdInit(const QStringList& args);
 int cmdCandidatos(const QStringList& args);
 int cmdCedulas(const QStringList& args);
+// verificar: 0 whole, 4 broken, 3 not brought up to date, 2 bad option or file.
+int cmdVerificar(const QStringList& args);
+int cmdSello(const QStringList& args);
+int cmdActualizar(const QStringList& args);
+int cmdEmisiones(const QStringList& args);
+int cmdRespaldo(const QStringList& args);
+int cmdRestaurar(const QStringList& args);
 
 // Prints text on stderr with a line end.
 void errorLine(const QString& text);
