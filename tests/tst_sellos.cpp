@@ -21,8 +21,8 @@ namespace {
 
 // Six log rows on six days, one with a null action, sealed as they are written.
 void llenarBitacora(Connection& c) {
-    const QStringList acciones{"ALTA DE JUAN", "EDICIÓN DE ANA", "BAJA DE LUIS", "", "ALTA DE ÑOÑO",
-                               "EDICIÓN DE O'BRIEN"};
+    const QStringList acciones{"ALTA DE JUAN", "EDICIÓN DE ANA",    "BAJA DE LUIS", "",
+                               "ALTA DE ÑOÑO", "EDICIÓN DE O'BRIEN"};
     for (int i = 0; i < acciones.size(); ++i)
         agregarSellado(c, cadenaHistorial(),
                        {QDateTime(QDate(2026, 3, 1 + i), QTime(0, 0)), 1,
@@ -47,9 +47,10 @@ int guardarSinFin(const QString& db) {
     c.Open(db);
     Table empleados(&c, QStringLiteral("Empleados"));
     empleados.AfterPost = [&](DataSet& e) {
-        agregarSellado(c, cadenaHistorial(),
-                       {QDateTime(QDate::currentDate(), QTime(0, 0)), 1,
-                        QStringLiteral("ALTA DE ") + e.FieldByName(QStringLiteral("Nombre")).AsString()});
+        agregarSellado(
+            c, cadenaHistorial(),
+            {QDateTime(QDate::currentDate(), QTime(0, 0)), 1,
+             QStringLiteral("ALTA DE ") + e.FieldByName(QStringLiteral("Nombre")).AsString()});
     };
     empleados.Open();
     QTextStream out(stdout);
@@ -84,6 +85,7 @@ class TestSellos : public QObject {
     void tampering();
     void twoProcessesAppend();
     void backupWhileSaving();
+    void restoreChecksFirstAndKeepsTheReplaced();
     void olderRegisterWorksThenIsBroughtUpToDate();
     void issuedFormsListed();
 };
@@ -123,23 +125,22 @@ void TestSellos::tampering_data() {
     QTest::addColumn<QString>("cambio");
     QTest::addColumn<int>("codigo");
     QTest::addColumn<QString>("mensaje");
-    QTest::newRow("untouched") << "" << 0 << "La bitácora está íntegra: 6 filas, del 01/03/2026 al 06/03/2026";
+    QTest::newRow("untouched") << "" << 0
+                               << "La bitácora está íntegra: 6 filas, del 01/03/2026 al 06/03/2026";
     QTest::newRow("one character changed")
         << "UPDATE Historial SET Accion = 'EDICIÓN DE ANO' WHERE ide = 2" << 4
         << "la fila 2 fue modificada";
     QTest::newRow("null action made empty")
         << "UPDATE Historial SET Accion = '' WHERE ide = 4" << 4 << "la fila 4 fue modificada";
-    QTest::newRow("user changed")
-        << "UPDATE Historial SET Usuario = 2 WHERE ide = 5" << 4 << "la fila 5 fue modificada";
-    QTest::newRow("row deleted") << "DELETE FROM Historial WHERE ide = 3" << 4
-                                 << "falta la fila 3";
+    QTest::newRow("user changed") << "UPDATE Historial SET Usuario = 2 WHERE ide = 5" << 4
+                                  << "la fila 5 fue modificada";
+    QTest::newRow("row deleted") << "DELETE FROM Historial WHERE ide = 3" << 4 << "falta la fila 3";
     QTest::newRow("row deleted with its seal")
         << "DELETE FROM Historial WHERE ide = 3; DELETE FROM HistorialSellos WHERE ide = 3" << 4
         << "falta la fila 3";
-    QTest::newRow("row inserted")
-        << "INSERT INTO Historial (Fecha, Usuario, Accion) VALUES "
-           "('2026-03-07 00:00:00', 1, 'ALTA FALSA')"
-        << 4 << "la fila 7 no tiene sello";
+    QTest::newRow("row inserted") << "INSERT INTO Historial (Fecha, Usuario, Accion) VALUES "
+                                     "('2026-03-07 00:00:00', 1, 'ALTA FALSA')"
+                                  << 4 << "la fila 7 no tiene sello";
     QTest::newRow("two rows' dates swapped")
         << "UPDATE Historial SET Fecha = CASE ide WHEN 2 THEN '2026-03-05 00:00:00' "
            "ELSE '2026-03-02 00:00:00' END WHERE ide IN (2, 5)"
@@ -162,8 +163,8 @@ void TestSellos::tampering() {
         c.Open(copia);
         for (const QString& s : cambio.split(u';')) c.execNative(s);
     }
-    const admintool::Run r =
-        admintool::run(admintool::path(), {QStringLiteral("verificar"), QStringLiteral("--db"), copia});
+    const admintool::Run r = admintool::run(
+        admintool::path(), {QStringLiteral("verificar"), QStringLiteral("--db"), copia});
     QVERIFY2(r.out.contains(mensaje), qPrintable(r.out + r.err));
     QCOMPARE(r.code, codigo);
 }
@@ -198,8 +199,8 @@ void TestSellos::backupWhileSaving() {
     while (vistos < 20 && escritor.waitForReadyRead(30000))
         while (escritor.canReadLine()) vistos = escritor.readLine().trimmed().toInt();
     QVERIFY(vistos >= 20);
-    const admintool::Run r =
-        admintool::run(admintool::path(), {QStringLiteral("respaldo"), copia, QStringLiteral("--db"), db});
+    const admintool::Run r = admintool::run(
+        admintool::path(), {QStringLiteral("respaldo"), copia, QStringLiteral("--db"), db});
     escritor.kill();
     escritor.waitForFinished();
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
@@ -207,17 +208,75 @@ void TestSellos::backupWhileSaving() {
     QVERIFY(r.out.contains(QStringLiteral("mismas filas")));
     QVERIFY(contar(copia, QStringLiteral("SELECT count(*) FROM Empleados WHERE Nombre LIKE 'E%'")) >
             vistos);
-    QCOMPARE(contar(copia, QStringLiteral("SELECT count(*) FROM Empleados WHERE Nombre = 'E%1'")
-                               .arg(vistos)),
-             1);
+    QCOMPARE(
+        contar(copia,
+               QStringLiteral("SELECT count(*) FROM Empleados WHERE Nombre = 'E%1'").arg(vistos)),
+        1);
     // Every employee in the copy has its sealed log row, and the chain holds.
     QCOMPARE(contar(copia, "SELECT count(*) FROM Empleados WHERE Nombre LIKE 'E%'"),
              contar(copia, "SELECT count(*) FROM Historial"));
-    QCOMPARE(admintool::run(admintool::path(), {QStringLiteral("verificar"), QStringLiteral("--db"), copia}).code,
+    QCOMPARE(admintool::run(admintool::path(),
+                            {QStringLiteral("verificar"), QStringLiteral("--db"), copia})
+                 .code,
              0);
     // A second backup to the same name is refused and the first stays.
-    QCOMPARE(admintool::run(admintool::path(), {QStringLiteral("respaldo"), copia, QStringLiteral("--db"), db}).code,
+    QCOMPARE(admintool::run(admintool::path(),
+                            {QStringLiteral("respaldo"), copia, QStringLiteral("--db"), db})
+                 .code,
              2);
+}
+
+void TestSellos::restoreChecksFirstAndKeepsTheReplaced() {
+    QTemporaryDir carpeta;
+    const QString db = carpeta.filePath(QStringLiteral("Kastrelia.db"));
+    QVERIFY(QFile::copy(sellada, db));
+    const auto admin = [&](QStringList args) {
+        args << QStringLiteral("--db") << db;
+        return admintool::run(admintool::path(), args);
+    };
+    // A folder as destination gets a dated name inside it.
+    admintool::Run r = admin({QStringLiteral("respaldo"), carpeta.path()});
+    QCOMPARE(r.code, 0);
+    const QStringList copias =
+        QDir(carpeta.path()).entryList({QStringLiteral("Kastrelia-respaldo-*.db")});
+    QCOMPARE(copias.size(), 1);
+    const QString copia = carpeta.filePath(copias[0]);
+    {
+        Connection c;
+        c.Open(db);
+        c.execNative(QStringLiteral("DELETE FROM Empleados WHERE ide = 1"));
+    }
+    // A copy that fails its check is refused and the register stays as it is.
+    const QString alterada = carpeta.filePath(QStringLiteral("alterada.db"));
+    QVERIFY(QFile::copy(copia, alterada));
+    {
+        Connection c;
+        c.Open(alterada);
+        c.execNative(QStringLiteral("UPDATE Historial SET Usuario = 2 WHERE ide = 1"));
+    }
+    QCOMPARE(admin({QStringLiteral("restaurar"), alterada}).code, 4);
+    const QString basura = carpeta.filePath(QStringLiteral("basura.db"));
+    QFile b(basura);
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write(QByteArray(4096, 'x'));
+    b.close();
+    QCOMPARE(admin({QStringLiteral("restaurar"), basura}).code, 2);
+    QCOMPARE(admin({QStringLiteral("restaurar"), carpeta.filePath(QStringLiteral("no.db"))}).code,
+             2);
+    QCOMPARE(contar(db, QStringLiteral("SELECT count(*) FROM Empleados")), 4);
+    QVERIFY(QDir(carpeta.path()).entryList({QStringLiteral("Kastrelia-reemplazada-*")}).isEmpty());
+
+    r = admin({QStringLiteral("restaurar"), copia});
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QCOMPARE(contar(db, QStringLiteral("SELECT count(*) FROM Empleados")), 5);
+    QCOMPARE(admin({QStringLiteral("verificar")}).code, 0);
+    const QStringList guardadas =
+        QDir(carpeta.path()).entryList({QStringLiteral("Kastrelia-reemplazada-*.db")});
+    QCOMPARE(guardadas.size(), 1);
+    QVERIFY(r.out.contains(guardadas[0]));
+    QCOMPARE(
+        contar(carpeta.filePath(guardadas[0]), QStringLiteral("SELECT count(*) FROM Empleados")),
+        4);
 }
 
 void TestSellos::olderRegisterWorksThenIsBroughtUpToDate() {
@@ -231,10 +290,12 @@ void TestSellos::olderRegisterWorksThenIsBroughtUpToDate() {
                  SQLITE_OK);
         const QString script =
             schemaSql() + u';' + testdb::smallRegister() +
-            QStringLiteral(";INSERT INTO Historial (Fecha, Usuario, Accion) VALUES "
-                           "('2025-01-02 00:00:00', 1, 'UNO'), ('2025-01-03 00:00:00', 2, NULL),"
-                           "('2025-01-03 00:00:00', 9, ''), ('2025-02-01 00:00:00', 1, 'CUATRO')");
-        QCOMPARE(sqlite3_exec(h, script.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            QStringLiteral(
+                ";INSERT INTO Historial (Fecha, Usuario, Accion) VALUES "
+                "('2025-01-02 00:00:00', 1, 'UNO'), ('2025-01-03 00:00:00', 2, NULL),"
+                "('2025-01-03 00:00:00', 9, ''), ('2025-02-01 00:00:00', 1, 'CUATRO')");
+        QCOMPARE(sqlite3_exec(h, script.toUtf8().constData(), nullptr, nullptr, nullptr),
+                 SQLITE_OK);
         sqlite3_close(h);
     }
     const auto admin = [&](QStringList args) {
@@ -275,8 +336,8 @@ void TestSellos::olderRegisterWorksThenIsBroughtUpToDate() {
 
     r = admin({QStringLiteral("actualizar")});
     QCOMPARE(r.code, 0);
-    QVERIFY2(r.out.contains(
-                 QStringLiteral("Tablas añadidas: HistorialSellos, Emisiones, EmisionesSellos, Sellados.")),
+    QVERIFY2(r.out.contains(QStringLiteral(
+                 "Tablas añadidas: HistorialSellos, Emisiones, EmisionesSellos, Sellados.")),
              qPrintable(r.out));
     QVERIFY(r.out.contains(QStringLiteral("Filas de la bitácora selladas: 5.")));
     r = admin({QStringLiteral("verificar")});
@@ -302,12 +363,13 @@ void TestSellos::issuedFormsListed() {
         return admintool::run(admintool::path(), args);
     };
     const QString pdf = dir.filePath(QStringLiteral("c.pdf"));
-    admintool::Run r = admin({QStringLiteral("cedulas"), QStringLiteral("--pdf"), pdf,
-                              QStringLiteral("--tipo"), QStringLiteral("ADMINISTRATIVO"),
-                              QStringLiteral("--periodo"), QStringLiteral("Segundo"),
-                              QStringLiteral("--anio"), QStringLiteral("2026")});
+    admintool::Run r =
+        admin({QStringLiteral("cedulas"), QStringLiteral("--pdf"), pdf, QStringLiteral("--tipo"),
+               QStringLiteral("ADMINISTRATIVO"), QStringLiteral("--periodo"),
+               QStringLiteral("Segundo"), QStringLiteral("--anio"), QStringLiteral("2026")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    r = admin({QStringLiteral("cedulas"), QStringLiteral("--blanco"), QStringLiteral("--pdf"), pdf});
+    r = admin(
+        {QStringLiteral("cedulas"), QStringLiteral("--blanco"), QStringLiteral("--pdf"), pdf});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     Connection c;
     c.Open(db);
@@ -337,11 +399,15 @@ void TestSellos::issuedFormsListed() {
 
     const QString hoy = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const QString manana = QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
-    QVERIFY(admin({QStringLiteral("emisiones"), QStringLiteral("--desde"), hoy, QStringLiteral("--hasta"), hoy})
+    QVERIFY(admin({QStringLiteral("emisiones"), QStringLiteral("--desde"), hoy,
+                   QStringLiteral("--hasta"), hoy})
                 .out.contains(QStringLiteral("ceduadmin.fr3")));
     QVERIFY(admin({QStringLiteral("emisiones"), QStringLiteral("--desde"), manana})
                 .out.contains(QStringLiteral("No hay emisiones")));
-    QCOMPARE(admin({QStringLiteral("emisiones"), QStringLiteral("--desde"), QStringLiteral("31/02/2026")}).code, 2);
+    QCOMPARE(admin({QStringLiteral("emisiones"), QStringLiteral("--desde"),
+                    QStringLiteral("31/02/2026")})
+                 .code,
+             2);
     QCOMPARE(admin({QStringLiteral("emisiones"), QStringLiteral("--hasta")}).code, 2);
 
     // The record is sealed like the log.
@@ -349,14 +415,17 @@ void TestSellos::issuedFormsListed() {
     c.execNative(QStringLiteral("UPDATE Emisiones SET Cedulas = 1 WHERE ide = 1"));
     r = admin({QStringLiteral("verificar")});
     QCOMPARE(r.code, 4);
-    QVERIFY2(r.out.contains(QStringLiteral("El registro de cédulas emitidas está alterado: la fila 1")),
-             qPrintable(r.out));
+    QVERIFY2(
+        r.out.contains(QStringLiteral("El registro de cédulas emitidas está alterado: la fila 1")),
+        qPrintable(r.out));
 }
 
 int main(int argc, char* argv[]) {
     if (argc == 5 && qstrcmp(argv[1], "--anotar") == 0)
-        return anotar(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
-    if (argc == 3 && qstrcmp(argv[1], "--guardar") == 0) return guardarSinFin(QString::fromLocal8Bit(argv[2]));
+        return anotar(QString::fromLocal8Bit(argv[2]), atoi(argv[3]),
+                      QString::fromLocal8Bit(argv[4]));
+    if (argc == 3 && qstrcmp(argv[1], "--guardar") == 0)
+        return guardarSinFin(QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
     TestSellos t;
     return QTest::qExec(&t, argc, argv);
