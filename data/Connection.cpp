@@ -87,6 +87,7 @@ void Connection::Open(const QString& path) {
 
 void Connection::Close() {
     if (db) sqlite3_close_v2(db);
+    tablesSeen.clear();
     db = nullptr;
     filePath.clear();
 }
@@ -105,7 +106,7 @@ int Connection::execNative(const QString& sql, const std::vector<QVariant>& valu
 }
 
 void Connection::forEachRow(const QString& sql, const std::vector<QVariant>& values,
-                            const RowReader& row) {
+                            const RowReader& row, bool utf8) {
     if (!db) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
     Statement st(db, sql);
     st.bindAll(values);
@@ -129,10 +130,12 @@ void Connection::forEachRow(const QString& sql, const std::vector<QVariant>& val
                         QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)),
                                             sqlite3_column_bytes(s, i)));
                     break;
-                default:
-                    cells[size_t(i)] = QVariant(
-                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
-                                          sqlite3_column_bytes(s, i)));
+                default: {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                    const int size = sqlite3_column_bytes(s, i);
+                    cells[size_t(i)] = utf8 ? QVariant(QByteArray::fromRawData(text, size))
+                                            : QVariant(QString::fromUtf8(text, size));
+                }
             }
         }
         row(cells);
@@ -140,10 +143,12 @@ void Connection::forEachRow(const QString& sql, const std::vector<QVariant>& val
 }
 
 bool Connection::hasTable(const QString& name) {
+    if (tablesSeen.contains(name, Qt::CaseInsensitive)) return true;
     bool found = false;
     forEachRow(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
                               "lower(name) = lower(?)"),
                {name}, [&](const std::vector<QVariant>&) { found = true; });
+    if (found) tablesSeen << name;
     return found;
 }
 

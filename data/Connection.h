@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <vector>
@@ -38,9 +39,15 @@ class Connection {
     // Runs a statement of the engine's own dialect and hands each row to
     // `row` (integers as qint64, texts as QString, null as an invalid
     // QVariant); for the tool and the units that read without a dataset.
+    // With `utf8` set, texts come as QByteArray over the engine's own UTF-8
+    // bytes, without a copy: for readers that hash them. Such a value is
+    // valid only during the call; copy it (QByteArray(b.constData(),
+    // b.size())) to keep it.
     using RowReader = std::function<void(const std::vector<QVariant>& row)>;
-    void forEachRow(const QString& sql, const std::vector<QVariant>& values, const RowReader& row);
+    void forEachRow(const QString& sql, const std::vector<QVariant>& values, const RowReader& row,
+                    bool utf8 = false);
     // Whether the register has a table of that name (letter case aside).
+    // A table once found is remembered: the program never drops one.
     bool hasTable(const QString& name);
 
     // How many Transaction objects are open on this connection.
@@ -55,6 +62,7 @@ class Connection {
     sqlite3* db = nullptr;
     QString filePath;
     int depth = 0;
+    QStringList tablesSeen;
 };
 
 // A prepared statement that finalizes itself.

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QtEndian>
+#include <charconv>
 
 #include "Connection.h"
 #include "DatabaseError.h"
@@ -16,10 +17,34 @@ namespace {
 // under the form they were made with.
 constexpr char kVersion[] = "KASTREL-SELLO-1";
 
+void agregarBytes(QByteArray& out, const char* datos, qsizetype n) {
+    char largo[5] = {'\1'};
+    qToBigEndian(quint32(n), largo + 1);
+    out.append(largo, 5);
+    out.append(datos, n);
+}
+
 void agregarCampo(QByteArray& out, const QVariant& v) {
     if (!v.isValid() || v.isNull()) {
         out.append('\0');
         return;
+    }
+    switch (v.typeId()) {
+        case QMetaType::QByteArray: {
+            // Texts read as their stored UTF-8 bytes: the common case, no copy.
+            const auto* b = static_cast<const QByteArray*>(v.constData());
+            agregarBytes(out, b->constData(), b->size());
+            return;
+        }
+        case QMetaType::LongLong:
+        case QMetaType::Int: {
+            char cifras[24];
+            const auto r = std::to_chars(cifras, cifras + sizeof cifras, v.toLongLong());
+            agregarBytes(out, cifras, r.ptr - cifras);
+            return;
+        }
+        default:
+            break;
     }
     QByteArray texto;
     switch (v.typeId()) {
@@ -30,17 +55,35 @@ void agregarCampo(QByteArray& out, const QVariant& v) {
         case QMetaType::Double:
             texto = QByteArray::number(v.toDouble(), 'g', 17);
             break;
-        case QMetaType::QByteArray:
-            texto = v.toByteArray();
-            break;
         default:
             texto = v.toString().toUtf8();
     }
-    out.append('\1');
-    char largo[4];
-    qToBigEndian(quint32(texto.size()), largo);
-    out.append(largo, 4);
-    out.append(texto);
+    agregarBytes(out, texto.constData(), texto.size());
+}
+
+// The raw seal against its stored hexadecimal text, without building one.
+bool igualHex(const QByteArray& crudo, const QByteArray& hex) {
+    static constexpr char digitos[] = "0123456789abcdef";
+    if (hex.size() != 2 * crudo.size()) return false;
+    for (qsizetype i = 0; i < crudo.size(); ++i) {
+        const auto b = uchar(crudo[i]);
+        if (hex[2 * i] != digitos[b >> 4] || hex[2 * i + 1] != digitos[b & 15]) return false;
+    }
+    return true;
+}
+
+// The version tag and the table's name, the same for every row of a chain.
+QByteArray encabezado(const Cadena& c) {
+    QByteArray out(kVersion, qsizetype(sizeof kVersion));
+    agregarCampo(out, c.tabla);
+    return out;
+}
+
+// The canonical form of `n` fields into `out`, reusing its memory.
+void canonica(QByteArray& out, const QByteArray& cabeza, const QVariant* campos, size_t n) {
+    out.resize(0);
+    out.append(cabeza);
+    for (size_t i = 0; i < n; ++i) agregarCampo(out, campos[i]);
 }
 
 QString lista(const QStringList& columnas, const QString& prefijo) {
@@ -95,10 +138,7 @@ const Cadena& cadenaEmisiones() {
 
 QByteArray formaCanonica(const Cadena& cadena, const std::vector<QVariant>& fila) {
     QByteArray out;
-    out.reserve(64 + 16 * int(fila.size()));
-    out.append(kVersion, int(sizeof kVersion));
-    agregarCampo(out, cadena.tabla);
-    for (const QVariant& v : fila) agregarCampo(out, v);
+    canonica(out, encabezado(cadena), fila.data(), fila.size());
     return out;
 }
 
@@ -117,20 +157,35 @@ bool tieneSellos(Connection& conn, const Cadena& cadena) {
 void sellarFila(Connection& conn, const Cadena& c, qint64 ide) {
     if (!tieneSellos(conn, c)) return;
     Transaction tx(conn, Transaction::Mode::Immediate);
-    const auto [anteriorIde, anterior] = ultimo(conn, c);
+    // The row and the chain's last seal in one statement: a save pays for
+    // as few round trips as can be.
+    const int n = int(c.columnas.size()) + 1;
+    QByteArray canonica, anterior;
+    qint64 anteriorIde = -1;
+    conn.forEachRow(
+        QStringLiteral("SELECT h.ide, %1, s.ide, s.Sello FROM %2 h LEFT JOIN "
+                       "(SELECT ide, Sello FROM %3 ORDER BY ide DESC LIMIT 1) s "
+                       "ON 1 = 1 WHERE h.ide = ?")
+            .arg(lista(c.columnas, QStringLiteral("h.")), c.tabla, c.tablaSellos),
+        {ide},
+        [&](const std::vector<QVariant>& f) {
+            canonica.resize(0);
+            canonica = formaCanonica(c, std::vector<QVariant>(f.begin(), f.begin() + n));
+            if (!f[size_t(n)].isNull()) {
+                anteriorIde = f[size_t(n)].toLongLong();
+                anterior = QByteArray::fromHex(f[size_t(n) + 1].toByteArray());
+            }
+        },
+        true);
+    if (canonica.isEmpty())
+        throw DatabaseError(QStringLiteral("No se puede sellar: no existe la fila %1 de %2.")
+                                .arg(ide)
+                                .arg(c.tabla));
     if (anteriorIde >= ide)
         throw DatabaseError(
             QStringLiteral("No se puede sellar la fila %1 de %2: ya hay filas selladas después.")
                 .arg(ide)
                 .arg(c.tabla));
-    QByteArray canonica;
-    conn.forEachRow(QStringLiteral("SELECT ide, %1 FROM %2 WHERE ide = ?")
-                        .arg(lista(c.columnas, QString()), c.tabla),
-                    {ide}, [&](const std::vector<QVariant>& f) { canonica = formaCanonica(c, f); });
-    if (canonica.isEmpty())
-        throw DatabaseError(QStringLiteral("No se puede sellar: no existe la fila %1 de %2.")
-                                .arg(ide)
-                                .arg(c.tabla));
     guardarSello(conn, c, ide, anteriorIde, siguienteSello(anterior, canonica));
     tx.commit();
 }
@@ -156,15 +211,18 @@ int sellarExistentes(Connection& conn, const Cadena& c) {
     QByteArray anterior;
     qint64 anteriorIde = -1;
     int filas = 0;
-    conn.forEachRow(QStringLiteral("SELECT ide, %1 FROM %2 ORDER BY ide")
-                        .arg(lista(c.columnas, QString()), c.tabla),
-                    {}, [&](const std::vector<QVariant>& f) {
-                        const qint64 ide = f[0].toLongLong();
-                        anterior = siguienteSello(anterior, formaCanonica(c, f));
-                        guardarSello(conn, c, ide, anteriorIde, anterior);
-                        anteriorIde = ide;
-                        ++filas;
-                    });
+    conn.forEachRow(
+        QStringLiteral("SELECT ide, %1 FROM %2 ORDER BY ide")
+            .arg(lista(c.columnas, QString()), c.tabla),
+        {},
+        [&](const std::vector<QVariant>& f) {
+            const qint64 ide = f[0].toLongLong();
+            anterior = siguienteSello(anterior, formaCanonica(c, f));
+            guardarSello(conn, c, ide, anteriorIde, anterior);
+            anteriorIde = ide;
+            ++filas;
+        },
+        true);
     tx.commit();
     return filas;
 }
@@ -185,12 +243,15 @@ Verificacion verificar(Connection& conn, const Cadena& c) {
         v.filaRota = ide;
     };
     QVariant fechaRota;
-    std::vector<QVariant> fila;
+    qint64 primera = -1;
+    const QByteArray cabeza = encabezado(c);
+    QByteArray forma;
     conn.forEachRow(
         QStringLiteral("SELECT h.ide, %1, s.Anterior, s.Sello FROM %2 h LEFT JOIN %3 s "
                        "ON s.ide = h.ide ORDER BY h.ide")
             .arg(lista(c.columnas, QStringLiteral("h.")), c.tabla, c.tablaSellos),
-        {}, [&](const std::vector<QVariant>& f) {
+        {},
+        [&](const std::vector<QVariant>& f) {
             if (v.rotura != Rotura::Ninguna) return;
             const qint64 ide = f[0].toLongLong();
             const QVariant& enlace = f[size_t(nCols)];
@@ -200,27 +261,45 @@ Verificacion verificar(Connection& conn, const Cadena& c) {
             if (previo != anteriorIde)
                 return romper(previo > anteriorIde ? Rotura::Eliminada : Rotura::Insertada,
                               previo > anteriorIde ? previo : ide);
-            fila.assign(f.begin(), f.begin() + nCols);
-            const QByteArray calculado = siguienteSello(anterior, formaCanonica(c, fila));
-            if (calculado.toHex() != sello.toString().toLatin1()) {
-                fechaRota = f[size_t(iFecha)];
+            canonica(forma, cabeza, f.data(), size_t(nCols));
+            const QByteArray calculado = siguienteSello(anterior, forma);
+            if (!igualHex(calculado, sello.toByteArray())) {
+                const QByteArray fecha = f[size_t(iFecha)].toByteArray();
+                fechaRota = f[size_t(iFecha)].isNull()
+                                ? QVariant()
+                                : QVariant(QByteArray(fecha.constData(), fecha.size()));
                 return romper(Rotura::Cambiada, ide);
             }
-            if (v.filas == 0) v.primeraFecha = f[size_t(iFecha)].toString();
-            v.ultimaFecha = f[size_t(iFecha)].toString();
+            if (v.filas == 0) primera = ide;
             ++v.filas;
             anterior = calculado;
             anteriorIde = ide;
-        });
-    // A seal whose row is gone: the row was deleted.
-    conn.forEachRow(QStringLiteral("SELECT s.ide FROM %1 s LEFT JOIN %2 h ON h.ide = s.ide "
-                                   "WHERE h.ide IS NULL ORDER BY s.ide LIMIT 1")
-                        .arg(c.tablaSellos, c.tabla),
-                    {}, [&](const std::vector<QVariant>& f) {
-                        const qint64 ide = f[0].toLongLong();
-                        if (v.rotura == Rotura::Ninguna || ide < v.filaRota)
-                            romper(Rotura::Eliminada, ide);
-                    });
+        },
+        true);
+    // The dates of the first and last rows, read once the walk is over.
+    if (v.filas > 0)
+        conn.forEachRow(QStringLiteral("SELECT %1 FROM %2 WHERE ide IN (?, ?) ORDER BY ide")
+                            .arg(c.columnaFecha, c.tabla),
+                        {primera, anteriorIde}, [&](const std::vector<QVariant>& f) {
+                            (v.primeraFecha.isNull() ? v.primeraFecha : v.ultimaFecha) =
+                                f[0].toString();
+                        });
+    if (v.ultimaFecha.isNull()) v.ultimaFecha = v.primeraFecha;
+    // A seal whose row is gone: the row was deleted. When every row had its
+    // seal and there are no more seals than rows, there is none to look for.
+    qint64 sellos = 0;
+    if (v.rotura == Rotura::Ninguna)
+        conn.forEachRow(QStringLiteral("SELECT count(*) FROM %1").arg(c.tablaSellos), {},
+                        [&](const std::vector<QVariant>& f) { sellos = f[0].toLongLong(); });
+    if (v.rotura != Rotura::Ninguna || sellos != v.filas)
+        conn.forEachRow(QStringLiteral("SELECT s.ide FROM %1 s LEFT JOIN %2 h ON h.ide = s.ide "
+                                       "WHERE h.ide IS NULL ORDER BY s.ide LIMIT 1")
+                            .arg(c.tablaSellos, c.tabla),
+                        {}, [&](const std::vector<QVariant>& f) {
+                            const qint64 ide = f[0].toLongLong();
+                            if (v.rotura == Rotura::Ninguna || ide < v.filaRota)
+                                romper(Rotura::Eliminada, ide);
+                        });
     // A changed row whose date no longer fits between its neighbours' was
     // moved rather than rewritten.
     if (v.rotura == Rotura::Cambiada && iFecha > 0 && !fechaRota.isNull()) {
