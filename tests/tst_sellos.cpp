@@ -33,10 +33,21 @@ void llenarBitacora(Connection& c) {
 int anotar(const QString& db, int filas, const QString& quien) {
     Connection c;
     c.Open(db);
-    for (int i = 0; i < filas; ++i)
-        agregarSellado(c, cadenaHistorial(),
-                       {QDateTime(QDate::currentDate(), QTime(0, 0)), 1,
-                        QStringLiteral("%1 FILA %2").arg(quien).arg(i)});
+    // A desk kept waiting past the busy timeout is told to try again, and
+    // does; nothing of the failed try is left behind.
+    for (int i = 0, intentos = 0; i < filas;) {
+        try {
+            agregarSellado(c, cadenaHistorial(),
+                           {QDateTime(QDate::currentDate(), QTime(0, 0)), 1,
+                            QStringLiteral("%1 FILA %2").arg(quien).arg(i)});
+            ++i;
+        } catch (const DatabaseError& e) {
+            if (!e.message().contains(QStringLiteral("ocupada")) || ++intentos > 20) {
+                QTextStream(stderr) << e.message() << Qt::endl;
+                return 1;
+            }
+        }
+    }
     return 0;
 }
 
@@ -178,7 +189,8 @@ void TestSellos::twoProcessesAppend() {
                  {QStringLiteral("--anotar"), db, QStringLiteral("500"), QLatin1String(quien)});
     for (QProcess* p : {&a, &b}) {
         QVERIFY(p->waitForFinished(240000));
-        QCOMPARE(p->exitCode(), 0);
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                 p->readAllStandardError().constData());
     }
     Connection c;
     c.Open(db);
