@@ -22,10 +22,7 @@ TFBitacora::TFBitacora(QWidget* parent) : QDialog(parent), QHistorial(&dm->Conec
     setObjectName(QStringLiteral("FBitacora"));
     setWindowTitle(QStringLiteral("Bitácora de Acciones"));
     resize(664, 425);
-    QHistorial.setSQL(
-        QStringLiteral("SELECT Historial.fecha, Historial.Accion, Usuarios.Usuario\n"
-                       "FROM Historial LEFT JOIN Usuarios ON Historial.Usuario = "
-                       "Usuarios.ide;"));
+    QHistorial.setSQL(sentenciaHistorial());
 
     Label1 = etiqueta(this, "Label1", QStringLiteral("Buscar por Fecha"));
     DateTimePicker1 = new QDateEdit(QDate(2012, 4, 25), this);

@@ -8,6 +8,7 @@
 
 #include "DataControls.h"
 #include "DataGrid.h"
+#include "Listas.h"
 #include "Messages.h"
 #include "NavBar.h"
 #include "PantallaComun.h"
@@ -32,7 +33,7 @@ TFCatalogos::TFCatalogos(QWidget* parent)
     DBEdit2 = editDatos(this, "DBEdit2", Label2);
     DBComboBox1 = new DBComboBox(this);
     DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
-    DBComboBox1->addItems({QStringLiteral("ADMINISTRATIVO"), QStringLiteral("SERVICIOS")});
+    DBComboBox1->addItems(tiposPuesto());
     DBComboBox1->setUpperCase(true);
     DBComboBox1->setAccessibleName(QStringLiteral("Tipo"));
     DBComboBox1->hide();

@@ -14,6 +14,7 @@
 #include "ImagenesPrincipal.h"
 #include "Messages.h"
 #include "PantallaComun.h"
+#include "Sentencias.h"
 #include "NavBar.h"
 #include "UAcerca.h"
 #include "UBuscar.h"
@@ -81,10 +82,8 @@ TFPrincipal::TFPrincipal(QWidget* parent)
     if (const QScreen* pantalla = QGuiApplication::primaryScreen())
         move(pantalla->availableGeometry().center() - rect().center());
 
-    TAreas.setSQL(
-        QStringLiteral("SELECT Area, Encargado, PuestoEnc, Directivos, ide FROM CatAreas ORDER BY "
-                       "Area, Encargado"));
-    TPuestos.setSQL(QStringLiteral("SELECT * FROM CatPuestos ORDER BY Puesto"));
+    TAreas.setSQL(sentenciaAreas());
+    TPuestos.setSQL(sentenciaPuestos());
     TEmpleados.addLookupField(QStringLiteral("Area"), QStringLiteral("Direccion"), &TAreas,
                               QStringLiteral("ide"), QStringLiteral("Area"), 50);
     TEmpleados.addLookupField(QStringLiteral("Oficio"), QStringLiteral("Puesto"), &TPuestos,

@@ -15,6 +15,7 @@
 #include "AjusteColumnas.h"
 #include "DataControls.h"
 #include "DataGrid.h"
+#include "Listas.h"
 #include "Messages.h"
 #include "PantallaComun.h"
 #include "UElegir.h"
@@ -184,9 +185,7 @@ void TForm1::buildFilters() {
 
     Label3 = named(new QLabel(QStringLiteral("Tipo de Puesto:"), this), "Label3");
     Label3->setFont(captionFont());
-    CBTipoPuesto = combo({QStringLiteral("SERVICIOS"), QStringLiteral("ADMINISTRATIVO"),
-                          QStringLiteral("JEFE DE DEPARTAMENTO")},
-                         0, "CBTipoPuesto", Label3->text(), this);
+    CBTipoPuesto = combo(tiposPuestoFiltro(), 0, "CBTipoPuesto", Label3->text(), this);
     CBTipoPuesto->setMinimumContentsLength(22);
     Label3->setBuddy(CBTipoPuesto);
 
@@ -208,14 +207,10 @@ void TForm1::buildBottom() {
     Label1 = named(new QLabel(QStringLiteral("Período:"), this), "Label1");
     Label1->setFont(captionFont());
     CBPeriodo =
-        combo({QStringLiteral("Primero"), QStringLiteral("Segundo"), QStringLiteral("Tercero")}, 0,
+        combo(periodos(), 0,
               "CBPeriodo", QStringLiteral("Período"), this);
     CBMesesJefe =
-        combo({QStringLiteral("ENERO"), QStringLiteral("FEBRERO"), QStringLiteral("MARZO"),
-               QStringLiteral("ABRIL"), QStringLiteral("MAYO"), QStringLiteral("JUNIO"),
-               QStringLiteral("JULIO"), QStringLiteral("AGOSTO"), QStringLiteral("SEPTIEMBRE"),
-               QStringLiteral("OCTUBRE"), QStringLiteral("NOVIEMBRE"), QStringLiteral("DICIEMBRE")},
-              2, "CBMesesJefe", QStringLiteral("Mes"), this);
+        combo(meses(), 2, "CBMesesJefe", QStringLiteral("Mes"), this);
     CBMesesJefe->hide();
     Label1->setBuddy(CBPeriodo);
 

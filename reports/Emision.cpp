@@ -19,29 +19,12 @@ bool loadTemplate(const QString& fileName, Report& report, QString& error) {
 
 }  // namespace
 
-std::optional<PeriodTexts> periodTexts(const QString& periodo, const QString& anio) {
-    if (periodo == QLatin1String("Primero"))
-        return PeriodTexts{{"ENERO", "FEBRERO", "MARZO", "ABRIL"}, " ABRIL DE " + anio};
-    if (periodo == QLatin1String("Segundo"))
-        return PeriodTexts{{"MAYO", "JUNIO", "JULIO", "AGOSTO"}, " AGOSTO DE " + anio};
-    if (periodo == QLatin1String("Tercero"))
-        return PeriodTexts{{"SEPTIEMBRE", "OCTUBRE", "NOVIEMBRE", "DICIEMBRE"},
-                           " DICIEMBRE DE " + anio};
-    return std::nullopt;
-}
-
 QString templateFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
     return QCoreApplication::applicationDirPath() + "/Reportes/";
 }
 
 void setTemplateFolder(const QString& folder) { folderOverride() = folder; }
-
-QString templateFileName(bool soloJefes, const QString& tipoPuesto) {
-    if (soloJefes) return QStringLiteral("jefes.fr3");
-    return tipoPuesto == QLatin1String("SERVICIOS") ? QStringLiteral("cedula4.fr3")
-                                                    : QStringLiteral("ceduadmin.fr3");
-}
 
 void applyPeriod(Report& report, const QString& periodo, const QString& anio) {
     const auto texts = periodTexts(periodo, anio);

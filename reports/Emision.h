@@ -1,38 +1,16 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-#include <optional>
 
+#include "IssueRequest.h"
 #include "Report.h"
 
 namespace kastrel {
-
-// What the issue screen's controls say when "Emitir Cédulas" is pressed.
-struct IssueRequest {
-    bool soloJefes = false;  // "Sólo jefes:"
-    QString tipoPuesto;      // post-type combo text
-    QString periodo;         // period combo text
-    QString mesJefe;         // month combo text (heads)
-    QString anio;            // year combo text, used as typed
-};
-
-// Months and date of a period; none for any text but the three exact ones.
-struct PeriodTexts {
-    QStringList months;  // Mes1..Mes4
-    QString fecha;
-};
-std::optional<PeriodTexts> periodTexts(const QString& periodo, const QString& anio);
 
 // The folder the templates are read from: the program's folder + "Reportes/"
 // unless set otherwise (tests, the command-line tool).
 QString templateFolder();
 void setTemplateFolder(const QString& folder);  // empty: back to the default
-
-// "cedula4.fr3" for exactly "SERVICIOS", "ceduadmin.fr3" for any other post
-// type, "jefes.fr3" for heads whatever the post type.
-QString templateFileName(bool soloJefes, const QString& tipoPuesto);
-inline const QString kBlankTemplate = QStringLiteral("blanco.fr3");
 
 // Write the period's texts (mes1..mes4, Fecha) or the heads' date into a
 // loaded template; objects the template lacks are skipped.

@@ -12,6 +12,7 @@
 #include "DataSetReport.h"
 #include "DatabaseError.h"
 #include "Emision.h"
+#include "Listas.h"
 #include "OpcionesCandidatos.h"
 #include "OpcionesRegistro.h"
 #include "RegistroEmision.h"
@@ -22,9 +23,6 @@ using namespace kastrel;
 
 namespace {
 
-const QStringList kPeriodos{"Primero", "Segundo", "Tercero"};
-const QStringList kMeses{"ENERO", "FEBRERO", "MARZO",      "ABRIL",   "MAYO",      "JUNIO",
-                         "JULIO", "AGOSTO",  "SEPTIEMBRE", "OCTUBRE", "NOVIEMBRE", "DICIEMBRE"};
 
 struct OpcionesCedulas {
     OpcionesCandidatos lista;
@@ -53,7 +51,7 @@ bool propia(OpcionesCedulas& o, const QString& a, QStringList& args, QString& er
     if (a == QLatin1String("--blanco")) return o.blanco = true;
     if (a == QLatin1String("--periodo") || a == QLatin1String("--mes")) {
         const bool periodo = a == QLatin1String("--periodo");
-        const QStringList& validos = periodo ? kPeriodos : kMeses;
+        const QStringList& validos = periodo ? periodos() : meses();
         const QString lista = validos.join(QStringLiteral(", "));
         QString texto;
         if (!valorDeOpcion(args, texto)) {

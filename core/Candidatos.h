@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "Listas.h"
+
 namespace kastrel {
 
 // The issue screen's filter controls, one member per control.
@@ -19,8 +21,8 @@ struct FiltroCandidatos {
     QString nombre;             // ENombre
     QString apaterno;           // EAPaterno
     QString amaterno;           // EAMaterno
-    QString tipoPuesto = QStringLiteral("SERVICIOS");  // CBTipoPuesto
-    bool soloJefes = false;                            // CBJefes "Sólo jefes:"
+    QString tipoPuesto = QString::fromLatin1(kTipoServicios);  // CBTipoPuesto
+    bool soloJefes = false;                                    // CBJefes "Sólo jefes:"
 };
 
 // Shown when "Por Dirección:" is ticked and no area is chosen.

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-// Statements of the search and the action log, built without a window.
+// Statements of the screens that are no reports, built without a window.
 
 // Every employee with the full name, post and area.
 QString sentenciaBaseBuscar();
@@ -12,3 +12,9 @@ QString sentenciaBaseBuscar();
 QString sentenciaBuscar(const QString& texto);
 // The action log rows of one day, with the name of the user.
 QString sentenciaBitacora(const QDate& dia);
+// The employee screen's lookups: areas by name and person in charge, posts
+// by name.
+QString sentenciaAreas();
+QString sentenciaPuestos();
+// The action log screen's query before the first search: every row.
+QString sentenciaHistorial();

@@ -26,3 +26,17 @@ QString sentenciaBitacora(const QDate& dia) {
                "JOIN Usuarios ON Historial.Usuario = Usuarios.ide  Where Historial.fecha = #") +
            dia.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("#");
 }
+
+QString sentenciaAreas() {
+    return QStringLiteral(
+        "SELECT Area, Encargado, PuestoEnc, Directivos, ide FROM CatAreas ORDER BY Area, "
+        "Encargado");
+}
+
+QString sentenciaPuestos() { return QStringLiteral("SELECT * FROM CatPuestos ORDER BY Puesto"); }
+
+QString sentenciaHistorial() {
+    return QStringLiteral(
+        "SELECT Historial.fecha, Historial.Accion, Usuarios.Usuario\n"
+        "FROM Historial LEFT JOIN Usuarios ON Historial.Usuario = Usuarios.ide;");
+}
