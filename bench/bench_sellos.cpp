@@ -190,10 +190,15 @@ int main(int argc, char* argv[]) {
     llenarBitacora(grande, filas);
     Connection c;
     c.Open(grande);
-    const double antes = cpuMs();
-    const Verificacion v = verificar(c, cadenaHistorial());
-    const double msVerificar = cpuMs() - antes;
-    const double msHash = hashDesnudo(filas);
+    // The best of three runs of each, as with any timing on a shared machine.
+    Verificacion v;
+    double msVerificar = 1e300, msHash = 1e300;
+    for (int vez = 0; vez < 3; ++vez) {
+        const double antes = cpuMs();
+        v = verificar(c, cadenaHistorial());
+        msVerificar = std::min(msVerificar, cpuMs() - antes);
+        msHash = std::min(msHash, hashDesnudo(filas));
+    }
     std::printf("verificar %d filas: %8.1f ms de CPU (%s)\n", filas, msVerificar,
                 v.integra() && v.filas == filas ? "íntegra" : "¡NO VERIFICA!");
     std::printf("SHA-256 desnudo sobre los mismos bytes: %8.1f ms de CPU\n", msHash);

@@ -86,6 +86,7 @@ void Connection::Open(const QString& path) {
 }
 
 void Connection::Close() {
+    dropPrepared();
     if (db) sqlite3_close_v2(db);
     tablesSeen.clear();
     db = nullptr;
@@ -98,7 +99,7 @@ int Connection::ExecSQL(const QString& statement) {
 
 int Connection::execNative(const QString& sql, const std::vector<QVariant>& values) {
     if (!db) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
-    Statement st(db, sql);
+    Statement st(*this, sql);
     st.bindAll(values);
     while (st.step()) {
     }
@@ -108,7 +109,7 @@ int Connection::execNative(const QString& sql, const std::vector<QVariant>& valu
 void Connection::forEachRow(const QString& sql, const std::vector<QVariant>& values,
                             const RowReader& row, bool utf8) {
     if (!db) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
-    Statement st(db, sql);
+    Statement st(*this, sql);
     st.bindAll(values);
     sqlite3_stmt* s = st.get();
     const int n = sqlite3_column_count(s);
@@ -152,6 +153,52 @@ bool Connection::hasTable(const QString& name) {
     return found;
 }
 
+sqlite3_stmt* Connection::takePrepared(const QString& sql) {
+    for (auto it = prepared.rbegin(); it != prepared.rend(); ++it)
+        if (it->first == sql) {
+            sqlite3_stmt* s = it->second;
+            prepared.erase(std::next(it).base());
+            return s;
+        }
+    return nullptr;
+}
+
+void Connection::givePrepared(const QString& sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    constexpr size_t kept = 48;
+    if (!db || prepared.size() >= kept) {
+        if (prepared.empty() || !db) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_finalize(prepared.front().second);
+        prepared.erase(prepared.begin());
+    }
+    prepared.emplace_back(sql, stmt);
+}
+
+void Connection::dropPrepared() {
+    for (auto& p : prepared) sqlite3_finalize(p.second);
+    prepared.clear();
+}
+
+Statement::Statement(Connection& conn, const QString& sql)
+    : db(conn.handle()), owner(&conn), text(sql) {
+    if (!db) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
+    stmt = conn.takePrepared(sql);
+    if (stmt) return;
+    const QByteArray bytes = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db, bytes.constData(), int(bytes.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = describeSqliteError(db, rc);
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        owner = nullptr;
+        throw DatabaseError(msg);
+    }
+}
+
 Statement::Statement(sqlite3* handle, const QString& sql) : db(handle) {
     if (!db) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
     const QByteArray text = sql.toUtf8();
@@ -164,7 +211,12 @@ Statement::Statement(sqlite3* handle, const QString& sql) : db(handle) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt); }
+Statement::~Statement() {
+    if (owner && stmt)
+        owner->givePrepared(text, stmt);
+    else
+        sqlite3_finalize(stmt);
+}
 
 void Statement::bind(int index, const QVariant& value) {
     int rc = SQLITE_OK;

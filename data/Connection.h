@@ -63,12 +63,24 @@ class Connection {
     QString filePath;
     int depth = 0;
     QStringList tablesSeen;
+
+    // Statements prepared once and kept for the next run of the same text:
+    // a save runs a dozen small statements, and preparing them was most of
+    // its cost. One in use is out of the list, so a statement run from
+    // inside another's rows never shares it.
+    friend class Statement;
+    std::vector<std::pair<QString, sqlite3_stmt*>> prepared;
+    sqlite3_stmt* takePrepared(const QString& sql);
+    void givePrepared(const QString& sql, sqlite3_stmt* stmt);
+    void dropPrepared();
 };
 
 // A prepared statement that finalizes itself.
 class Statement {
   public:
     Statement(sqlite3* db, const QString& sql);
+    // Reuses the connection's prepared statement for this text, if any.
+    Statement(Connection& conn, const QString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -81,6 +93,8 @@ class Statement {
   private:
     sqlite3* db;
     sqlite3_stmt* stmt = nullptr;
+    Connection* owner = nullptr;  // gets the statement back when set
+    QString text;
 };
 
 // A readable text for the last failure on db (Spanish, for the user).
