@@ -4,12 +4,13 @@
 //     one with them; goal: the seal adds at most 10 % to a save;
 //  2. verifying a sealed log against a bare SHA-256 loop over the same
 //     bytes; goal: at most 1.5 times the bare hashing.
-//   bench_sellos [EDICIONES [FILAS]]   (10,000 and 1,000,000 by default)
+//   bench_sellos [--disco] [EDICIONES [FILAS]]   (10,000 and 1,000,000 by default)
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
@@ -61,8 +62,17 @@ void crear(const QString& path, bool sellado) {
     sqlite3_close(h);
 }
 
+struct Medida {
+    double cpu = 0, reloj = 0;
+    Medida& operator+=(const Medida& o) {
+        cpu += o.cpu;
+        reloj += o.reloj;
+        return *this;
+    }
+};
+
 // Milliseconds for `n` edits, each saved with its log row as the screen does.
-double editar(const QString& path, int n) {
+Medida editar(const QString& path, int n) {
     Connection c;
     c.Open(path);
     Table areas(&c, QStringLiteral("CatAreas")), puestos(&c, QStringLiteral("CatPuestos")),
@@ -78,6 +88,8 @@ double editar(const QString& path, int n) {
     empleados.BeforePost = [&](DataSet&) { log.antesDeGuardar(); };
     empleados.AfterPost = [&](DataSet&) { log.despuesDeGuardar(); };
     const double antes = cpuMs();
+    QElapsedTimer reloj;
+    reloj.start();
     for (int i = 0; i < n; ++i) {
         empleados.setRecNo(i % empleados.RecordCount() + 1);
         empleados.Edit();
@@ -85,7 +97,7 @@ double editar(const QString& path, int n) {
         empleados.FieldByName(QStringLiteral("jefe")).setAsBoolean(i % 2);
         empleados.Post();
     }
-    return cpuMs() - antes;
+    return {cpuMs() - antes, double(reloj.nsecsElapsed()) / 1e6};
 }
 
 // The action text of log row i: the three kinds of entry, 120 to 400 characters.
@@ -157,34 +169,44 @@ double hashDesnudo(int n) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const int ediciones = argc > 1 ? atoi(argv[1]) : 10000;
-    const int filas = argc > 2 ? atoi(argv[2]) : 1000000;
-    // In memory when the machine has a memory folder: the disk's flush would
-    // otherwise hide what the seal itself costs.
-    QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                          ? QStringLiteral("/dev/shm/bench_sellos-XXXXXX")
-                          : QDir::tempPath() + QStringLiteral("/bench_sellos-XXXXXX"));
+    QStringList args = app.arguments().mid(1);
+    // --disco: the edited registers on disk, where a register lives, and the
+    // save timed by the clock too, flush included.
+    const bool disco = args.removeAll(QStringLiteral("--disco")) > 0;
+    const int ediciones = args.size() > 0 ? args[0].toInt() : 10000;
+    const int filas = args.size() > 1 ? args[1].toInt() : 1000000;
+    // Otherwise in memory when the machine has a memory folder: there the
+    // seal's own cost is not hidden behind the disk's.
+    const QString plantilla = disco || !QDir(QStringLiteral("/dev/shm")).exists()
+                                  ? QDir::tempPath() + QStringLiteral("/bench_sellos-XXXXXX")
+                                  : QStringLiteral("/dev/shm/bench_sellos-XXXXXX");
+    QTemporaryDir dir(plantilla);
     const QString sin = dir.filePath(QStringLiteral("sin.db")),
                   con = dir.filePath(QStringLiteral("con.db"));
     crear(sin, false);
     crear(con, true);
     // Alternating halves, so a busy moment of the machine falls on both.
-    double msSin = 0, msCon = 0;
+    Medida sinSellos, conSellos;
     for (int vuelta = 0; vuelta < 2; ++vuelta) {
-        msSin += editar(sin, ediciones / 2);
-        msCon += editar(con, ediciones / 2);
+        sinSellos += editar(sin, ediciones / 2);
+        conSellos += editar(con, ediciones / 2);
     }
-    std::printf("guardar %d ediciones sin sellos: %8.1f ms de CPU (%.3f ms cada una)\n", ediciones,
-                msSin, msSin / ediciones);
-    std::printf("guardar %d ediciones con sellos: %8.1f ms de CPU (%.3f ms cada una)\n", ediciones,
-                msCon, msCon / ediciones);
-    std::printf("  el sello añade %+.1f %% por guardado (meta: como mucho +10 %%)\n",
-                (msCon / msSin - 1) * 100);
+    std::printf("registros en %s\n", disco ? "disco" : "memoria");
+    for (const auto& [nombre, m] : {std::pair{"sin", sinSellos}, std::pair{"con", conSellos}})
+        std::printf(
+            "guardar %d ediciones %s sellos: %8.1f ms de CPU, %8.1f ms de reloj "
+            "(%.3f / %.3f ms cada una)\n",
+            ediciones, nombre, m.cpu, m.reloj, m.cpu / ediciones, m.reloj / ediciones);
+    std::printf(
+        "  el sello añade %+.1f %% de CPU y %+.1f %% de reloj por guardado (meta: como "
+        "mucho +10 %%)\n",
+        (conSellos.cpu / sinSellos.cpu - 1) * 100, (conSellos.reloj / sinSellos.reloj - 1) * 100);
     {
         Connection c;
         c.Open(con);
         if (!verificar(c, cadenaHistorial()).integra()) std::printf("  ¡la cadena no verifica!\n");
     }
+    if (filas <= 0) return 0;
 
     const QString grande = dir.filePath(QStringLiteral("grande.db"));
     llenarBitacora(grande, filas);
