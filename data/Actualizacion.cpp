@@ -15,20 +15,26 @@ const QStringList& tablasAuditoria() {
     return t;
 }
 
+int sellarBitacoraExistente(Connection& conn, bool anotarVacia) {
+    const Cadena& c = cadenaHistorial();
+    if (!tieneSellos(conn, c)) return -1;
+    Transaction tx(conn, Transaction::Mode::Immediate);
+    const int filas = sellarExistentes(conn, c);
+    if (filas > 0 || (filas == 0 && anotarVacia))
+        conn.execNative(
+            QStringLiteral("INSERT INTO Sellados (Fecha, Tabla, Filas) VALUES (?, ?, ?)"),
+            {QDateTime::currentDateTime(), c.tabla, filas});
+    tx.commit();
+    return filas;
+}
+
 Actualizacion actualizarRegistro(Connection& conn) {
     Actualizacion r;
     Transaction tx(conn, Transaction::Mode::Immediate);
     for (const QString& t : tablasAuditoria())
         if (!conn.hasTable(t)) r.tablasNuevas << t;
     for (const QString& statement : scriptStatements(auditSchemaSql())) conn.execNative(statement);
-    if (conn.hasTable(QStringLiteral("Historial")))
-        r.filasSelladas = sellarExistentes(conn, cadenaHistorial());
-    // The record says when the rows found in the register were sealed; a
-    // register made sealed from the start has nothing to record.
-    if (r.filasSelladas > 0 || (r.filasSelladas == 0 && !r.tablasNuevas.isEmpty()))
-        conn.execNative(
-            QStringLiteral("INSERT INTO Sellados (Fecha, Tabla, Filas) VALUES (?, ?, ?)"),
-            {QDateTime::currentDateTime(), QStringLiteral("Historial"), r.filasSelladas});
+    r.filasSelladas = sellarBitacoraExistente(conn, !r.tablasNuevas.isEmpty());
     tx.commit();
     return r;
 }

@@ -16,6 +16,13 @@ struct Actualizacion {
 // transaction: a failure leaves the register as it was.
 Actualizacion actualizarRegistro(Connection& conn);
 
+// Seals, once and in key order, the action-log rows a register holds from
+// before sealing (an older register, an import) and records the date and
+// the count in Sellados (an empty log too when `anotarVacia`). Gives the
+// rows sealed; -1 when the register has no seal tables or its log already
+// has seals.
+int sellarBitacoraExistente(Connection& conn, bool anotarVacia = false);
+
 // The audit tables, in the order the script makes them.
 const QStringList& tablasAuditoria();
 

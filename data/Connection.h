@@ -88,6 +88,8 @@ class Statement {
     void bind(int index, const QVariant& value);  // 1-based
     void bindAll(const std::vector<QVariant>& values);
     bool step();  // true while a row is there; throws on failure
+    // Ready to run again with new values; many rows, one preparation.
+    void reset();
     sqlite3_stmt* get() const { return stmt; }
 
   private:

@@ -37,10 +37,13 @@ QStringList scriptStatements(const QString& script) {
 }
 
 void createDatabase(const QString& path) {
+    createDatabase(path, schemaSql() + QStringLiteral(";\n") + auditSchemaSql());
+}
+
+void createDatabase(const QString& path, const QString& schema) {
     if (QFileInfo::exists(path))
         throw DatabaseError(
             QStringLiteral("El archivo ya existe y no se sobrescribe: %1").arg(path));
-    const QString schema = schemaSql() + QStringLiteral(";\n") + auditSchemaSql();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

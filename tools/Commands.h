@@ -7,6 +7,8 @@
 int cmdInit(const QStringList& args);
 int cmdCandidatos(const QStringList& args);
 int cmdCedulas(const QStringList& args);
+// 0 all imported, 3 rows rejected, 2 bad input, 1 write failed, 130 interrupted.
+int cmdImportar(const QStringList& args);
 // verificar: 0 whole, 4 broken, 3 not brought up to date, 2 bad option or file.
 int cmdVerificar(const QStringList& args);
 int cmdSello(const QStringList& args);
