@@ -8,6 +8,8 @@
 #include "DataSet.h"
 #include "Messages.h"
 #include "NavBar.h"
+#include "RegisterSettings.h"
+#include "Respaldo.h"
 
 using namespace kastrel;
 
@@ -17,17 +19,34 @@ QString rutaBaseDatos(const QString& baseName, const QString& subFolder) {
                            QLatin1Char('/') + baseName + QStringLiteral(".db"));
 }
 
+RegisterChoice registroElegido(const QString& baseName, const QString& subFolder) {
+    return chooseRegister(settingsFolders(QCoreApplication::applicationDirPath()),
+                          baseName + QStringLiteral(".conf"), rutaBaseDatos(baseName, subFolder));
+}
+
 bool AbrirConexion(Connection& conn, const QString& baseName, const QString& subFolder,
                    const QString& password) {
     (void)password;
     try {
         conn.Close();
-        conn.Open(rutaBaseDatos(baseName, subFolder));
+        const RegisterChoice registro = registroElegido(baseName, subFolder);
+        if (!registro.ok()) {
+            // Only this text tells the administrator which line to mend; the
+            // caller's connection message follows it.
+            showError(registro.error);
+            return false;
+        }
+        conn.Open(registro.registro);
         return true;
     } catch (...) {
         conn.Close();
         return false;
     }
+}
+
+void RespaldarSiSePide(Connection& conn) {
+    const RegisterChoice registro = registroElegido(QStringLiteral("Kastrelia"), QString());
+    if (registro.ok() && respaldoAutomaticoPedido(registro.settingsFile)) respaldoFechado(conn);
 }
 
 void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstractButton* Atras,

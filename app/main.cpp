@@ -2,6 +2,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
 
 #include "ImportarInicio.h"
 #include "Theme.h"
@@ -9,6 +10,13 @@
 #include "Ventanas.h"
 
 int main(int argc, char* argv[]) {
+    // Answered before the window system is needed, so it works on a console.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--version") == 0) {
+            std::printf("Kastrel %s\n", KASTREL_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kastrel"));
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));

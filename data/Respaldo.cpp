@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 #include "Connection.h"
 #include "DatabaseError.h"
@@ -123,6 +124,19 @@ Copia respaldar(Connection& conn, const QString& destino) {
                             : fallo);
     }
     return c;
+}
+
+bool respaldoAutomaticoPedido(const QString& settingsFile) {
+    if (settingsFile.isEmpty() || !QFileInfo(settingsFile).isFile()) return false;
+    const QSettings s(settingsFile, QSettings::IniFormat);
+    const QString valor = s.value(QStringLiteral("respaldo/automatico")).toString().trimmed();
+    return valor.compare(QLatin1String("si"), Qt::CaseInsensitive) == 0 ||
+           valor.compare(QStringLiteral("sí"), Qt::CaseInsensitive) == 0;
+}
+
+QString respaldoFechado(Connection& conn) {
+    if (conn.Connected() && !conn.handle()) return QString();
+    return respaldar(conn, nombreFechado(conn.path(), QStringLiteral("auto"))).archivo;
 }
 
 void restaurar(Connection& conn, const QString& origen, const QString& guardada) {

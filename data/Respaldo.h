@@ -34,6 +34,15 @@ QString comprobarCopia(const QString& archivo, const Conteo* esperado, Conteo* f
 // its check.
 void restaurar(Connection& conn, const QString& origen, const QString& guardada);
 
+// Whether the settings file asks for a copy before bulk changes (section
+// [respaldo], key automatico=si); false without a file. Off by default.
+bool respaldoAutomaticoPedido(const QString& settingsFile);
+
+// A checked copy beside the register under a dated name
+// (Kastrelia-auto-AAAAMMDD-HHMMSS.db); gives its name. A register on a
+// database server is copied by the server's own tools: nothing, empty.
+QString respaldoFechado(Connection& conn);
+
 // A dated name beside `archivo`: Kastrelia.db -> Kastrelia-<etiqueta>-20260314-093000.db.
 QString nombreFechado(const QString& archivo, const QString& etiqueta);
 
