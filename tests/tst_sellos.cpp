@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -94,6 +95,7 @@ class TestSellos : public QObject {
     void canonicalFormKeepsFieldsApart();
     void tampering_data();
     void tampering();
+    void outsideSealCatchesACutChain();
     void twoProcessesAppend();
     void backupWhileSaving();
     void restoreChecksFirstAndKeepsTheReplaced();
@@ -178,6 +180,36 @@ void TestSellos::tampering() {
         admintool::path(), {QStringLiteral("verificar"), QStringLiteral("--db"), copia});
     QVERIFY2(r.out.contains(mensaje), qPrintable(r.out + r.err));
     QCOMPARE(r.code, codigo);
+}
+
+// Removing the last row together with its seal leaves a chain that verifies
+// on its own; only the seal written down before tells.
+void TestSellos::outsideSealCatchesACutChain() {
+    const QString copia = dir.filePath(QStringLiteral("recortada.db"));
+    QFile::remove(copia);
+    QVERIFY(QFile::copy(sellada, copia));
+    const auto admin = [&](QStringList args) {
+        args << QStringLiteral("--db") << copia;
+        return admintool::run(admintool::path(), args);
+    };
+    const admintool::Run sello = admin({QStringLiteral("sello")});
+    QCOMPARE(sello.code, 0);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Sello: ([0-9a-f ]{71})")).match(sello.out);
+    QVERIFY2(m.hasMatch(), qPrintable(sello.out));
+    const QString anotado = m.captured(1);
+    QCOMPARE(admin({QStringLiteral("verificar"), QStringLiteral("--sello"), anotado}).code, 0);
+    {
+        Connection c;
+        c.Open(copia);
+        c.execNative(QStringLiteral("DELETE FROM Historial WHERE ide = 6"));
+        c.execNative(QStringLiteral("DELETE FROM HistorialSellos WHERE ide = 6"));
+    }
+    QCOMPARE(admin({QStringLiteral("verificar")}).code, 0);
+    const admintool::Run r =
+        admin({QStringLiteral("verificar"), QStringLiteral("--sello"), anotado});
+    QCOMPARE(r.code, 4);
+    QVERIFY2(r.out.contains(QStringLiteral("no está en la bitácora")), qPrintable(r.out));
 }
 
 void TestSellos::twoProcessesAppend() {
