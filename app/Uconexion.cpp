@@ -135,12 +135,19 @@ void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstr
         layout(false);
     }
     if (code == 9) {
-        if (changing()) table.Cancel();
+        // A save refused because another desk changed the row sends the
+        // user here: show what the register holds now.
+        if (changing()) {
+            table.Cancel();
+            table.RefreshRecord();
+        }
         layout(false);
     }
 }
 
 void NavegarTabla(QAbstractButton* Sender, DataSet& table, NavBar& bar) {
+    // Cancelar re-reads the row (below), so that is where a refused save sends the user.
+    table.ConflictAdvice = QStringLiteral("pulse Cancelar para ver los datos actuales");
     NavegarTabla(uint8_t(NavBar::tagOf(Sender)), table, bar.btnPrimero, bar.btnAtras,
                  bar.BtnSiguiente, bar.BtnUltimo, bar.BtnNuevo, bar.BtnEditar, bar.BtnEliminar,
                  bar.BtnGuardar, bar.BtnCancelar);

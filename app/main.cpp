@@ -1,11 +1,8 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 
+#include "Arranque.h"
 #include "ImportarInicio.h"
-#include "Theme.h"
 #include "Upass.h"
 #include "Ventanas.h"
 
@@ -18,15 +15,7 @@ int main(int argc, char* argv[]) {
         }
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kastrel"));
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
-    // Qt's own Spanish texts for "Sí", "No", "Aceptar" in message boxes.
-    QTranslator qtSpanish;
-    if (qtSpanish.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtSpanish);
-    aplicarTemaSky(app);
-    app.setQuitOnLastWindowClosed(false);
+    prepararAplicacion(app);
     ofrecerImportacion();
 
     if (!crearVentanas()) {

@@ -5,6 +5,7 @@
 
 #include "Messages.h"
 
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,10 +27,13 @@ QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label);
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
                    QStyle::StandardPixmap picture);
 
+// Esc does nothing on a screen without a cancel button (the close box still
+// closes it).
+void sinEscape(QDialog* screen);
+
 // Runs a screen's handler on each click; what it throws is reported, never lost.
 template <class Screen>
 void alPulsar(QAbstractButton* button, Screen* screen, void (Screen::*handler)()) {
-    QObject::connect(button, &QAbstractButton::clicked, screen, [screen, handler] {
-        kastrel::guarded([&] { (screen->*handler)(); });
-    });
+    QObject::connect(button, &QAbstractButton::clicked, screen,
+                     [screen, handler] { kastrel::guarded([&] { (screen->*handler)(); }); });
 }

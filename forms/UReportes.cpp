@@ -106,6 +106,8 @@ TForm1::TForm1(QWidget* parent)
     buildFilters();
     JvDBUltimGrid1 = named(new DBGrid(this), "JvDBUltimGrid1", QStringLiteral("Candidatos"));
     JvDBUltimGrid1->setDataSource(&DSConsulta);
+    // Employees' data changes only on the employee screen, where it is logged.
+    JvDBUltimGrid1->setOnlyEditable({QStringLiteral("Elegido")});
     ajustarColumnasAlAbrir(JvDBUltimGrid1, &DSConsulta, 260);
     buildBottom();
 
@@ -144,12 +146,6 @@ TForm1::TForm1(QWidget* parent)
     top->addWidget(JvDBUltimGrid1, 1);
     top->addLayout(fondo);
     setTabs();
-
-    GuardarDocExcel = named(new QFileDialog(this), "GuardarDocExcel");
-    GuardarDocExcel->setAcceptMode(QFileDialog::AcceptSave);
-    GuardarDocExcel->setNameFilter(QStringLiteral("Documento de Excel (*.xlsx)"));
-    GuardarDocExcel->setDefaultSuffix(QStringLiteral("xlsx"));
-    GuardarDocExcel->setOption(QFileDialog::DontConfirmOverwrite);
 
     alPulsar(BitBtn2, this, &TForm1::BitBtn2Click);
     alPulsar(BitBtn3, this, &TForm1::BitBtn3Click);
@@ -206,11 +202,8 @@ void TForm1::buildBottom() {
 
     Label1 = named(new QLabel(QStringLiteral("Período:"), this), "Label1");
     Label1->setFont(captionFont());
-    CBPeriodo =
-        combo(periodos(), 0,
-              "CBPeriodo", QStringLiteral("Período"), this);
-    CBMesesJefe =
-        combo(meses(), 2, "CBMesesJefe", QStringLiteral("Mes"), this);
+    CBPeriodo = combo(periodos(), 0, "CBPeriodo", QStringLiteral("Período"), this);
+    CBMesesJefe = combo(meses(), 2, "CBMesesJefe", QStringLiteral("Mes"), this);
     CBMesesJefe->hide();
     Label1->setBuddy(CBPeriodo);
 
