@@ -11,6 +11,7 @@
 #include "NavBar.h"
 #include "RegisterCheck.h"
 #include "RegisterSettings.h"
+#include "Respaldo.h"
 
 using namespace kastrel;
 
@@ -47,6 +48,11 @@ bool AbrirConexion(Connection& conn, const QString& baseName, const QString& sub
     }
     conn.Close();
     return false;
+}
+
+void RespaldarSiSePide(Connection& conn) {
+    const RegisterChoice registro = registroElegido(QStringLiteral("Kastrelia"), QString());
+    if (registro.ok() && respaldoAutomaticoPedido(registro.settingsFile)) respaldoFechado(conn);
 }
 
 void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstractButton* Atras,

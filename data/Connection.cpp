@@ -145,7 +145,9 @@ void Connection::Open(const QString& path) {
 }
 
 void Connection::Close() {
+    dropPrepared();
     if (db) sqlite3_close_v2(db);
+    tablesSeen.clear();
     db = nullptr;
     filePath.clear();
 }
@@ -180,11 +182,104 @@ int Connection::ExecSQL(const QString& statement) {
 
 int Connection::execNative(const QString& sql, const std::vector<QVariant>& values) {
     if (!db) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
-    Statement st(db, sql);
+    Statement st(*this, sql);
     st.bindAll(values);
     while (st.step()) {
     }
     return sqlite3_changes(db);
+}
+
+void Connection::forEachRow(const QString& sql, const std::vector<QVariant>& values,
+                            const RowReader& row, bool utf8) {
+    if (!db) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
+    Statement st(*this, sql);
+    st.bindAll(values);
+    sqlite3_stmt* s = st.get();
+    const int n = sqlite3_column_count(s);
+    std::vector<QVariant> cells(static_cast<size_t>(n));
+    while (st.step()) {
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(s, i)) {
+                case SQLITE_INTEGER:
+                    cells[size_t(i)] = QVariant(qint64(sqlite3_column_int64(s, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    cells[size_t(i)] = QVariant(sqlite3_column_double(s, i));
+                    break;
+                case SQLITE_NULL:
+                    cells[size_t(i)] = QVariant();
+                    break;
+                case SQLITE_BLOB:
+                    cells[size_t(i)] =
+                        QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)),
+                                            sqlite3_column_bytes(s, i)));
+                    break;
+                default: {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                    const int size = sqlite3_column_bytes(s, i);
+                    cells[size_t(i)] = utf8 ? QVariant(QByteArray::fromRawData(text, size))
+                                            : QVariant(QString::fromUtf8(text, size));
+                }
+            }
+        }
+        row(cells);
+    }
+}
+
+bool Connection::hasTable(const QString& name) {
+    if (tablesSeen.contains(name, Qt::CaseInsensitive)) return true;
+    bool found = false;
+    forEachRow(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                              "lower(name) = lower(?)"),
+               {name}, [&](const std::vector<QVariant>&) { found = true; });
+    if (found) tablesSeen << name;
+    return found;
+}
+
+sqlite3_stmt* Connection::takePrepared(const QString& sql) {
+    for (auto it = prepared.rbegin(); it != prepared.rend(); ++it)
+        if (it->first == sql) {
+            sqlite3_stmt* s = it->second;
+            prepared.erase(std::next(it).base());
+            return s;
+        }
+    return nullptr;
+}
+
+void Connection::givePrepared(const QString& sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    constexpr size_t kept = 48;
+    if (!db || prepared.size() >= kept) {
+        if (prepared.empty() || !db) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_finalize(prepared.front().second);
+        prepared.erase(prepared.begin());
+    }
+    prepared.emplace_back(sql, stmt);
+}
+
+void Connection::dropPrepared() {
+    for (auto& p : prepared) sqlite3_finalize(p.second);
+    prepared.clear();
+}
+
+Statement::Statement(Connection& conn, const QString& sql)
+    : db(conn.handle()), owner(&conn), text(sql) {
+    if (!db) throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
+    stmt = conn.takePrepared(sql);
+    if (stmt) return;
+    const QByteArray bytes = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db, bytes.constData(), int(bytes.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = describeSqliteError(db, rc);
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        owner = nullptr;
+        throw DatabaseError(msg);
+    }
 }
 
 Statement::Statement(sqlite3* handle, const QString& sql) : db(handle) {
@@ -199,7 +294,12 @@ Statement::Statement(sqlite3* handle, const QString& sql) : db(handle) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt); }
+Statement::~Statement() {
+    if (owner && stmt)
+        owner->givePrepared(text, stmt);
+    else
+        sqlite3_finalize(stmt);
+}
 
 void Statement::bind(int index, const QVariant& value) {
     int rc = SQLITE_OK;

@@ -13,15 +13,33 @@ static void initDataResources() { Q_INIT_RESOURCE(data); }
 
 namespace kastrel {
 
-QString schemaSql() {
+namespace {
+QString resource(const QString& name) {
     initDataResources();
-    QFile f(QStringLiteral(":/data/schema.sql"));
+    QFile f(QStringLiteral(":/data/") + name);
     if (!f.open(QIODevice::ReadOnly))
         throw DatabaseError(QStringLiteral("Falta el esquema de la base de datos."));
     return QString::fromUtf8(f.readAll());
 }
+}  // namespace
 
-void createDatabase(const QString& path) { createDatabase(path, schemaSql()); }
+QString schemaSql() { return resource(QStringLiteral("schema.sql")); }
+
+QString auditSchemaSql() { return resource(QStringLiteral("schema_auditoria.sql")); }
+
+QStringList scriptStatements(const QString& script) {
+    QStringList lines;
+    for (const QString& line : script.split(u'\n'))
+        if (!line.trimmed().startsWith(QLatin1String("--"))) lines << line;
+    QStringList out;
+    for (const QString& s : lines.join(u'\n').split(u';'))
+        if (!s.trimmed().isEmpty()) out << s.trimmed();
+    return out;
+}
+
+void createDatabase(const QString& path) {
+    createDatabase(path, schemaSql() + QStringLiteral(";\n") + auditSchemaSql());
+}
 
 void createDatabase(const QString& path, const QString& schema) {
     if (QFileInfo::exists(path))
