@@ -3,8 +3,6 @@
 #include <QString>
 #include <functional>
 
-class QPrinter;
-
 namespace kastrel {
 
 class ReportRenderer;
@@ -18,11 +16,5 @@ using ReportProgress = std::function<bool(int done, int total)>;
 // (empty after a cancel).
 bool exportPdf(const ReportRenderer& renderer, const QString& path, const QString& title,
                QString& error, const ReportProgress& progress = {});
-
-// Letter, full page, two-sided on the long edge: the grid falls on the back
-// of its own cover.
-void preparePrinter(QPrinter& printer, const QString& title);
-bool printReport(const ReportRenderer& renderer, QPrinter& printer, QString& error,
-                 const ReportProgress& progress = {});
 
 }  // namespace kastrel

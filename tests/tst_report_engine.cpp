@@ -14,6 +14,7 @@
 #include "ReportDataset.h"
 #include "ReportExpression.h"
 #include "ReportOutput.h"
+#include "ReportPrinting.h"
 #include "ReportRenderer.h"
 #include "ReportXml.h"
 

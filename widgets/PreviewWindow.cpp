@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "ReportOutput.h"
+#include "ReportPrinting.h"
 
 namespace kastrel {
 namespace {
