@@ -8,10 +8,10 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "Modales.h"
 #include "DataGrid.h"
 #include "KastrelTestDb.h"
 #include "Messages.h"
+#include "Modales.h"
 #include "UElegir.h"
 #include "UPrincipal.h"
 #include "UReportes.h"
@@ -36,13 +36,14 @@ class TstElegir : public QObject {
     // Opens the selection screen from the issue screen, runs `steps` on it,
     // then presses `last` ("Filtrar" or "Salir").
     void select(const std::function<void()>& steps, QPushButton* TFElegir::*last) {
-        QVERIFY(modales::respondiendo(
-            [] { QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton); },
-            [&](QWidget* w) {
-                if (w == FElegir) steps();
-                if (FElegir->isVisible()) QTest::mouseClick(FElegir->*last, Qt::LeftButton);
-                if (w->isVisible()) w->close();
-            }));
+        QVERIFY(
+            modales::respondiendo([] { QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton); },
+                                  [&](QWidget* w) {
+                                      if (w == FElegir) steps();
+                                      if (FElegir->isVisible())
+                                          QTest::mouseClick(FElegir->*last, Qt::LeftButton);
+                                      if (w->isVisible()) w->close();
+                                  }));
         QVERIFY(!FElegir->isVisible());
     }
 
@@ -63,7 +64,8 @@ class TstElegir : public QObject {
   private slots:
     void initTestCase() {
         setFailureReporter([this](const QString& t) { failures << t; });
-        testdb::create(testdb::besideExecutable(), testdb::fixture(QStringLiteral("candidatos.sql")));
+        testdb::create(testdb::besideExecutable(),
+                       testdb::fixture(QStringLiteral("candidatos.sql")));
         QVERIFY(crearVentanas());
         Form1->show();
     }
@@ -139,6 +141,42 @@ class TstElegir : public QObject {
         QVERIFY2(seen.first().contains(QStringLiteral("vuelva a abrir")), qPrintable(seen.first()));
         QCOMPARE(FElegir->QElegir.RecNo(), 3);
         QCOMPARE(markedInDatabase(), QList<int>({1, 6, 9}));
+    }
+
+    // The walk fails on its third row and the COMMIT that would keep the
+    // rows before it fails too: the user still sees why the walk stopped.
+    void walkErrorOutlivesARefusedCommit() {
+        searchServices();
+        Connection& c = dm->Conector;
+        c.execNative(QStringLiteral("PRAGMA foreign_keys = ON"));
+        c.execNative(
+            QStringLiteral("CREATE TABLE Hija (padre INTEGER REFERENCES CatAreas(ide) "
+                           "DEFERRABLE INITIALLY DEFERRED)"));
+        c.execNative(
+            QStringLiteral("CREATE TRIGGER huerfana AFTER UPDATE OF Elegido ON Empleados "
+                           "BEGIN INSERT INTO Hija VALUES (999); END"));
+        QStringList seen;
+        select(
+            [&] {
+                FElegir->QElegir.setRecNo(3);
+                const int tercera = FElegir->QElegir.FieldByName(QStringLiteral("ide")).AsInteger();
+                c.execNative(QStringLiteral("CREATE TRIGGER rechazo BEFORE UPDATE OF Elegido ON "
+                                            "Empleados WHEN new.ide = %1 BEGIN SELECT "
+                                            "RAISE(ABORT, 'fila rechazada'); END")
+                                 .arg(tercera));
+                QTest::mouseClick(FElegir->BitBtn3, Qt::LeftButton);
+                seen = failures;
+                failures.clear();
+                FElegir->QElegir.Cancel();
+            },
+            &TFElegir::BitBtn2);
+        c.execNative(QStringLiteral("DROP TRIGGER rechazo"));
+        c.execNative(QStringLiteral("DROP TRIGGER huerfana"));
+        c.execNative(QStringLiteral("DROP TABLE Hija"));
+        c.execNative(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().contains(QStringLiteral("fila rechazada")), qPrintable(seen.first()));
+        QCOMPARE(c.transactionDepth(), 0);
     }
 
     // A tick still pending on the current row counts, also when leaving by
