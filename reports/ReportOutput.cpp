@@ -33,18 +33,13 @@ bool drawAll(const ReportRenderer& renderer, QPainter& painter,
 }  // namespace
 
 bool exportPdf(const ReportRenderer& renderer, const QString& path, const QString& title,
-               QString& error, const ReportProgress& progress) {
-    error.clear();
-    if (renderer.pageCount() == 0) {  // a PDF cannot hold no page at all
-        error = QStringLiteral("El reporte no tiene páginas que exportar.");
-        return false;
-    }
+               const ReportProgress& progress) {
+    if (renderer.pageCount() == 0)  // a PDF cannot hold no page at all
+        throw ExportError(QStringLiteral("El reporte no tiene páginas que exportar."));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("No se pudo crear el archivo «%1»: %2.")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        throw ExportError(QStringLiteral("No se pudo crear el archivo «%1»: %2.")
+                              .arg(QDir::toNativeSeparators(path), file.errorString()));
     bool complete = true;
     {
         QPdfWriter writer(&file);
@@ -54,11 +49,9 @@ bool exportPdf(const ReportRenderer& renderer, const QString& path, const QStrin
         writer.setResolution(600);
         if (renderer.pageCount() > 0) writer.setPageLayout(layoutFor(renderer, 0));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            error = QStringLiteral("No se pudo escribir el PDF «%1».")
-                        .arg(QDir::toNativeSeparators(path));
-            return false;
-        }
+        if (!painter.begin(&writer))
+            throw ExportError(QStringLiteral("No se pudo escribir el PDF «%1».")
+                                  .arg(QDir::toNativeSeparators(path)));
         complete = drawAll(
             renderer, painter,
             [&](int i) {
@@ -72,11 +65,9 @@ bool exportPdf(const ReportRenderer& renderer, const QString& path, const QStrin
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        error = QStringLiteral("No se pudo guardar el archivo «%1»: %2.")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
+    if (!file.commit())
+        throw ExportError(QStringLiteral("No se pudo guardar el archivo «%1»: %2.")
+                              .arg(QDir::toNativeSeparators(path), file.errorString()));
     return true;
 }
 

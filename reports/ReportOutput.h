@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "ExportError.h"
+
 namespace kastrel {
 
 class ReportRenderer;
@@ -12,9 +14,9 @@ using ReportProgress = std::function<bool(int done, int total)>;
 
 // Writes every page to a PDF file (Letter pages as the definition says,
 // "Kastrel" as creator). The file appears only when the whole report is
-// written; on failure or cancel nothing is left and `error` says why
-// (empty after a cancel).
+// written; on failure or cancel nothing is left. Returns false when
+// cancelled; throws ExportError on failure.
 bool exportPdf(const ReportRenderer& renderer, const QString& path, const QString& title,
-               QString& error, const ReportProgress& progress = {});
+               const ReportProgress& progress = {});
 
 }  // namespace kastrel

@@ -8,10 +8,10 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "Modales.h"
 #include "Emision.h"
 #include "KastrelTestDb.h"
 #include "Messages.h"
+#include "Modales.h"
 #include "PreviewWindow.h"
 #include "UPrincipal.h"
 #include "UReportes.h"
@@ -49,19 +49,21 @@ class TstEmitir : public QObject {
         QFile::remove(pdf);
         const bool opened =
             modales::respondiendo([button] { QTest::mouseClick(button, Qt::LeftButton); },
-                                       [&](QWidget* w) {
-                                           if (auto* box = qobject_cast<QMessageBox*>(w))
-                                               s.box = box->text();
-                                           if (auto* p = qobject_cast<PreviewWindow*>(w)) {
-                                               s.preview = true;
-                                               s.pages = p->pageCount();
-                                               s.title = p->windowTitle();
-                                               QString error;
-                                               if (s.pages > 0 && !p->exportPdfTo(pdf, error))
-                                                   s.box = error;
-                                           }
-                                           w->close();
-                                       });
+                                  [&](QWidget* w) {
+                                      if (auto* box = qobject_cast<QMessageBox*>(w))
+                                          s.box = box->text();
+                                      if (auto* p = qobject_cast<PreviewWindow*>(w)) {
+                                          s.preview = true;
+                                          s.pages = p->pageCount();
+                                          s.title = p->windowTitle();
+                                          try {
+                                              if (s.pages > 0) p->exportPdfTo(pdf);
+                                          } catch (const Error& e) {
+                                              s.box = e.message();
+                                          }
+                                      }
+                                      w->close();
+                                  });
         if (!opened) return s;
         if (QFile::exists(pdf)) {
             QProcess text;
@@ -86,7 +88,8 @@ class TstEmitir : public QObject {
         QVERIFY(dir.isValid());
         setFailureReporter([this](const QString& t) { failures << t; });
         setTemplateFolder(kTemplates);
-        testdb::create(testdb::besideExecutable(), testdb::fixture(QStringLiteral("candidatos.sql")));
+        testdb::create(testdb::besideExecutable(),
+                       testdb::fixture(QStringLiteral("candidatos.sql")));
         QVERIFY(crearVentanas());
     }
 
@@ -253,9 +256,7 @@ class TstEmitir : public QObject {
         QVERIFY(failures.isEmpty());
     }
 
-    void cleanupTestCase() {
-        destruirVentanas();
-    }
+    void cleanupTestCase() { destruirVentanas(); }
 };
 
 QTEST_MAIN(TstEmitir)

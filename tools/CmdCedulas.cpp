@@ -21,7 +21,6 @@ using namespace kastrel;
 
 namespace {
 
-
 struct OpcionesCedulas {
     OpcionesCandidatos lista;
     QString pdf, periodo, anio, mes, plantillas;
@@ -112,9 +111,10 @@ int escribir(const Report& reporte, const ReportDataset* datos, const QString& p
         errorLine(QStringLiteral("La lista de candidatos está vacía: no se escribió ningún PDF."));
         return 1;
     }
-    QString error;
-    if (!exportPdf(renderer, pdf, reporte.name, error, avance())) {
-        errorLine(error);
+    try {
+        exportPdf(renderer, pdf, reporte.name, avance());
+    } catch (const Error& e) {
+        errorLine(e.message());
         return 1;
     }
     QTextStream(stdout) << QStringLiteral("%1 cédulas (%2 páginas) escritas en %3")

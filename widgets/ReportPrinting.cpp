@@ -19,13 +19,10 @@ void preparePrinter(QPrinter& printer, const QString& title) {
     printer.setCollateCopies(false);
 }
 
-bool printReport(const ReportRenderer& renderer, QPrinter& printer, QString& error,
+bool printReport(const ReportRenderer& renderer, QPrinter& printer,
                  const ReportProgress& progress) {
-    error.clear();
-    if (renderer.pageCount() == 0) {
-        error = QStringLiteral("El reporte no tiene páginas que imprimir.");
-        return false;
-    }
+    if (renderer.pageCount() == 0)
+        throw ExportError(QStringLiteral("El reporte no tiene páginas que imprimir."));
     printer.setFullPage(true);
     int first = 0, last = renderer.pageCount() - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -33,11 +30,9 @@ bool printReport(const ReportRenderer& renderer, QPrinter& printer, QString& err
         last = std::min(last, printer.toPage() - 1);
     }
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        error =
-            QStringLiteral("No se pudo iniciar la impresión en «%1».").arg(printer.printerName());
-        return false;
-    }
+    if (!painter.begin(&printer))
+        throw ExportError(
+            QStringLiteral("No se pudo iniciar la impresión en «%1».").arg(printer.printerName()));
     const int total = last - first + 1;
     bool complete = true;
     for (int i = first; complete && i <= last; ++i) {
