@@ -142,7 +142,7 @@ class DataSet {
     quint64 generation() const { return gen; }
 
     std::function<void(DataSet&)> BeforePost, AfterPost, BeforeDelete, AfterDelete, AfterScroll,
-        BeforeEdit, BeforeInsert, AfterInsert, AfterCancel, AfterOpen;
+        BeforeEdit;
 
     void attach(DataSource* source);
     void detach(DataSource* source);
@@ -171,11 +171,9 @@ class DataSet {
     void scrolled();
     QVariant stored(uint32_t phys, int field) const;
     QVariant lookupValue(int field, const QVariant& key) const;
-    void storeRow(uint32_t phys, const std::vector<QVariant>& values);
     uint32_t appendPhysicalRow();
     void putCell(uint32_t phys, int field, const QVariant& v);
-    void readRows(const QString& sql, const std::vector<QVariant>& binds, bool append,
-                  bool defineFields);
+    void readRows(const QString& sql, const std::vector<QVariant>& binds, bool defineFields);
     QVariant normalise(int field, const QVariant& v) const;
     void writeInsert();
     void writeEdit();
