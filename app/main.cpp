@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "ImportarInicio.h"
 #include "Theme.h"
 #include "Upass.h"
 #include "Ventanas.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
         app.installTranslator(&qtSpanish);
     aplicarTemaSky(app);
     app.setQuitOnLastWindowClosed(false);
+    ofrecerImportacion();
 
     if (!crearVentanas()) {
         // The connection message has been shown; end in order.

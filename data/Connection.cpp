@@ -160,6 +160,11 @@ void Statement::bindAll(const std::vector<QVariant>& values) {
     for (size_t i = 0; i < values.size(); ++i) bind(int(i) + 1, values[i]);
 }
 
+void Statement::reset() {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
 bool Statement::step() {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) return true;

@@ -52,6 +52,8 @@ class Connection {
 class Statement {
   public:
     Statement(sqlite3* db, const QString& sql);
+    // On the connection's engine, for writers that must not care which it is.
+    Statement(Connection& conn, const QString& sql) : Statement(conn.handle(), sql) {}
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -59,6 +61,8 @@ class Statement {
     void bind(int index, const QVariant& value);  // 1-based
     void bindAll(const std::vector<QVariant>& values);
     bool step();  // true while a row is there; throws on failure
+    // Ready to run again with new values; many rows, one preparation.
+    void reset();
     sqlite3_stmt* get() const { return stmt; }
 
   private:

@@ -20,11 +20,12 @@ QString schemaSql() {
     return QString::fromUtf8(f.readAll());
 }
 
-void createDatabase(const QString& path) {
+void createDatabase(const QString& path) { createDatabase(path, schemaSql()); }
+
+void createDatabase(const QString& path, const QString& schema) {
     if (QFileInfo::exists(path))
         throw DatabaseError(
             QStringLiteral("El archivo ya existe y no se sobrescribe: %1").arg(path));
-    const QString schema = schemaSql();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

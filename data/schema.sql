@@ -1,15 +1,16 @@
 -- Kastrelia database. Texts are Unicode; yes/no columns hold 0 or 1 and are
 -- never null; dates are text 'yyyy-MM-dd HH:mm:ss'. Sizes are enforced here
--- so that no writer can store a longer text than the screens allow. Limits
--- the register leaves open: user name and password 50, post name 100, post
--- type 50 characters.
+-- so that no writer can store a longer text than the screens allow (the edit
+-- boxes take their limits from these declarations). User name, password and
+-- post name hold 255 characters, as the old Access register's columns did, so
+-- that an office's existing register comes across whole; post type 50.
 
 CREATE TABLE Usuarios (
     ide     INTEGER PRIMARY KEY AUTOINCREMENT,
-    Usuario VARCHAR(50)
-        CONSTRAINT "Usuario admite como máximo 50 caracteres" CHECK (length(Usuario) <= 50),
-    pass    VARCHAR(50)
-        CONSTRAINT "pass admite como máximo 50 caracteres" CHECK (length(pass) <= 50)
+    Usuario VARCHAR(255)
+        CONSTRAINT "Usuario admite como máximo 255 caracteres" CHECK (length(Usuario) <= 255),
+    pass    VARCHAR(255)
+        CONSTRAINT "pass admite como máximo 255 caracteres" CHECK (length(pass) <= 255)
 );
 
 CREATE TABLE CatAreas (
@@ -25,8 +26,8 @@ CREATE TABLE CatAreas (
 
 CREATE TABLE CatPuestos (
     ide    INTEGER PRIMARY KEY AUTOINCREMENT,
-    Puesto VARCHAR(100)
-        CONSTRAINT "Puesto admite como máximo 100 caracteres" CHECK (length(Puesto) <= 100),
+    Puesto VARCHAR(255)
+        CONSTRAINT "Puesto admite como máximo 255 caracteres" CHECK (length(Puesto) <= 255),
     Tipo   VARCHAR(50)
         CONSTRAINT "Tipo admite como máximo 50 caracteres" CHECK (length(Tipo) <= 50)
 );

@@ -108,6 +108,7 @@ void TestCatalogos::modos() {
         QVERIFY(f->Label3->isHidden() && f->DBEdit2->isHidden() && f->DBEdit3->isHidden());
         QVERIFY(!f->DBComboBox1->isHidden());
         QCOMPARE(f->DBEdit1->fieldLink().fieldName(), QStringLiteral("Puesto"));
+        QCOMPARE(f->DBEdit1->maxLength(), 255);
         QVERIFY(f->DBEdit2->fieldLink().fieldName().isEmpty());
         QVERIFY(f->DBEdit3->fieldLink().fieldName().isEmpty());
         QCOMPARE(f->DBEdit1->text(), QStringLiteral("ANALISTA"));

@@ -14,8 +14,8 @@
 #include "UBitacora.h"
 #include "Udm.h"
 #include "Upass.h"
-#include "Ventanas.h"
 #include "Uusuarios.h"
+#include "Ventanas.h"
 
 using namespace kastrel;
 
@@ -80,6 +80,9 @@ void TestUsuarios::alAbrir() {
     QCOMPARE(FUsuarios->Edit1->text(), QStringLiteral("admin"));
     QCOMPARE(FUsuarios->DBEdit1->echoMode(), QLineEdit::Password);
     QCOMPARE(FUsuarios->Edit1->echoMode(), QLineEdit::Password);
+    // The boxes hold what the database holds: an old register's long names.
+    QCOMPARE(FUsuarios->DBEdit2->maxLength(), 255);
+    QCOMPARE(FUsuarios->DBEdit1->maxLength(), 255);
     QVERIFY(!(FUsuarios->DBGrid1->model()->flags(FUsuarios->DBGrid1->model()->index(0, 1)) &
               Qt::ItemIsEditable));
     QCOMPARE(FUsuarios->DBGrid1->columnWidth(1), 318);

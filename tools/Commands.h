@@ -7,6 +7,8 @@
 int cmdInit(const QStringList& args);
 int cmdCandidatos(const QStringList& args);
 int cmdCedulas(const QStringList& args);
+// 0 all imported, 3 rows rejected, 2 bad input, 1 write failed, 130 interrupted.
+int cmdImportar(const QStringList& args);
 
 // Prints text on stderr with a line end.
 void errorLine(const QString& text);

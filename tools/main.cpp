@@ -13,6 +13,7 @@ const char* kUsage =
     "  kastrel-admin cedulas --db RUTA --pdf ARCHIVO [filtros] (--periodo P | --jefes --mes M)"
     " --anio A\n"
     "  kastrel-admin cedulas --blanco --pdf ARCHIVO\n"
+    "  kastrel-admin importar ORIGEN.mdb|.accdb DESTINO.db [--omitir-rechazados]\n"
     "    filtros: --direccion CLAVE --nombre T --apaterno T --amaterno T --tipo TIPO --jefes"
     " --elegidos\n"
     "    --plantillas CARPETA (por omisión, Reportes junto al programa)\n";
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("init")) return cmdInit(args);
     if (command == QLatin1String("candidatos")) return cmdCandidatos(args);
     if (command == QLatin1String("cedulas")) return cmdCedulas(args);
+    if (command == QLatin1String("importar")) return cmdImportar(args);
     errorLine(QStringLiteral("Orden desconocida: %1\n%2").arg(command, QString::fromUtf8(kUsage)));
     return 2;
 }

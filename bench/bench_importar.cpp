@@ -1,0 +1,160 @@
+// Import of the big old register (19,460 employees, 100,005 log rows):
+// kastrel-admin's import against the floor of a bare libmdb loop (bound
+// columns, fetch row) feeding bare sqlite3_step inserts in one transaction
+// into a register made from the same schema. Each mode runs in a child
+// process of its own so the peak memory figures stay apart; the import also
+// runs on the small register, whose log is 165 times shorter, to show that
+// its peak does not grow with the log.
+//
+//   bench_importar                 runs all and compares them
+//   bench_importar bare|ours FILE  runs one mode and prints "seconds peak_MB"
+
+#include <glib.h>
+#include <mdbtools.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "BenchUtil.h"
+#include "Importacion.h"
+#include "Schema.h"
+
+namespace {
+
+struct Tabla {
+    const char* nombre;
+    std::vector<const char*> columnas;
+};
+
+const std::vector<Tabla> kTablas = {
+    {"Usuarios", {"ide", "Usuario", "pass"}},
+    {"CatAreas", {"ide", "Area", "Encargado", "PuestoEnc", "Directivos"}},
+    {"CatPuestos", {"ide", "Puesto", "Tipo"}},
+    {"Empleados",
+     {"ide", "Nombre", "Apaterno", "AMaterno", "Direccion", "Puesto", "jefe", "firmadir",
+      "Elegido"}},
+    {"Historial", {"Fecha", "Usuario", "Accion"}},
+};
+
+bool importarBare(const QString& origen, const QString& destino) {
+    kastrel::createDatabase(destino);
+    MdbHandle* mdb = mdb_open(QFile::encodeName(origen).constData(), MDB_NOFLAGS);
+    if (!mdb || !mdb_read_catalog(mdb, MDB_TABLE)) return false;
+    mdb_set_bind_size(mdb, 65536);
+    mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
+    mdb_set_boolean_fmt_numbers(mdb);
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(destino).constData(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const Tabla& t : kTablas) {
+        MdbTableDef* tabla = mdb_read_table_by_name(mdb, const_cast<char*>(t.nombre), MDB_TABLE);
+        if (!tabla) return false;
+        mdb_read_columns(tabla);
+        const size_t n = t.columnas.size();
+        std::vector<std::vector<char>> buffers(n, std::vector<char>(65536));
+        std::vector<int> largos(n);
+        QByteArray sql = QByteArray("INSERT INTO ") + t.nombre + " (";
+        for (size_t k = 0; k < n; ++k) {
+            mdb_bind_column_by_name(tabla, const_cast<char*>(t.columnas[k]), buffers[k].data(),
+                                    &largos[k]);
+            sql += QByteArray(k ? ", " : "") + t.columnas[k];
+        }
+        sql += ") VALUES (?";
+        for (size_t k = 1; k < n; ++k) sql += ", ?";
+        sql += ")";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        mdb_rewind_table(tabla);
+        while (mdb_fetch_row(tabla)) {
+            for (size_t k = 0; k < n; ++k) {
+                if (largos[k] == 0)
+                    sqlite3_bind_null(st, int(k) + 1);
+                else
+                    sqlite3_bind_text(st, int(k) + 1, buffers[k].data(), largos[k], SQLITE_STATIC);
+            }
+            if (sqlite3_step(st) != SQLITE_DONE) return false;
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        mdb_free_tabledef(tabla);
+    }
+    const bool ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    mdb_close(mdb);
+    return ok;
+}
+
+int runMode(const QString& mode, const QString& origen) {
+    QTemporaryDir dir;
+    const QString destino = dir.filePath(QStringLiteral("Kastrelia.db"));
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = mode == QLatin1String("bare")
+                        ? importarBare(origen, destino)
+                        : kastrel::importarAccess(origen, destino).codigoSalida() == 0;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ok) return 1;
+    std::printf("%.3f %.1f\n", seconds, peakKb() / 1024.0);
+    return 0;
+}
+
+// The big register is kept gzip-compressed beside the others; it is
+// unpacked once into the build folder.
+QString grande() {
+    const QString destino = QStringLiteral(KASTREL_BENCH_DIR "/grande.mdb");
+    if (QFileInfo::exists(destino)) return destino;
+    QProcess gz;
+    gz.setStandardOutputFile(destino);
+    gz.start(QStringLiteral("gzip"),
+             {QStringLiteral("-dc"), QStringLiteral(KASTREL_LEGACY_DIR "/grande.mdb.gz")});
+    if (!gz.waitForFinished(120000) || gz.exitCode() != 0) {
+        QFile::remove(destino);
+        return QString();
+    }
+    return destino;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 2) return runMode(args.at(1), args.at(2));
+
+    const QString big = grande();
+    if (big.isEmpty()) {
+        std::fprintf(stderr, "no se pudo descomprimir grande.mdb.gz\n");
+        return 1;
+    }
+    const QString small = QStringLiteral(KASTREL_LEGACY_DIR "/registro.mdb");
+    struct Corrida {
+        const char* modo;
+        QString archivo;
+        const char* nombre;
+        double seconds = 0, peak = 0;
+    } corridas[] = {
+        {"bare", big, "grande.mdb"}, {"ours", big, "grande.mdb"}, {"ours", small, "registro.mdb"}};
+    for (Corrida& c : corridas) {
+        QProcess child;
+        child.start(app.applicationFilePath(), {QString::fromLatin1(c.modo), c.archivo});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "el modo %s falló\n", c.modo);
+            return 1;
+        }
+        std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &c.seconds, &c.peak);
+        std::printf("%-5s %-13s %7.3f s  pico %6.1f MB\n", c.modo, c.nombre, c.seconds, c.peak);
+    }
+    const double ratio = corridas[1].seconds / corridas[0].seconds;
+    const double crece = corridas[1].peak - corridas[2].peak;
+    std::printf("razón %.2f (meta <= 1.50); el pico crece %.1f MB con 165 veces más bitácora: %s\n",
+                ratio, crece, ratio <= 1.5 && crece < 8 ? "cumple" : "NO cumple");
+    return 0;
+}
