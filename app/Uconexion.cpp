@@ -56,17 +56,17 @@ void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstr
     auto cancelBeforeMoving = [&] {
         if (changing()) {
             table.Cancel();
-            code = 9;
+            code = navCancel;
         }
     };
 
-    if (code == 1) {
+    if (code == navFirst) {
         cancelBeforeMoving();
         table.First();
         backward(false);
         forward(true);
     }
-    if (code == 2) {
+    if (code == navPrior) {
         cancelBeforeMoving();
         if (table.RecNo() == 1) {
             table.First();
@@ -77,7 +77,7 @@ void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstr
         }
         forward(true);
     }
-    if (code == 3) {
+    if (code == navNext) {
         cancelBeforeMoving();
         if (table.RecNo() == table.RecordCount()) {
             table.Last();
@@ -89,21 +89,21 @@ void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstr
             forward(true);
         }
     }
-    if (code == 4) {
+    if (code == navLast) {
         cancelBeforeMoving();
         table.Last();
         backward(true);
         forward(false);
     }
-    if (code == 5) {
+    if (code == navInsert) {
         table.Insert();
         layout(true);
     }
-    if (code == 6) {
+    if (code == navEdit) {
         table.Edit();
         layout(true);
     }
-    if (code == 7) {
+    if (code == navDelete) {
         if (table.RecordCount() < 1) {
             Eliminar->setEnabled(false);
             showError(QStringLiteral("La tabla está vacía"));
@@ -111,11 +111,11 @@ void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstr
             table.Delete();
         }
     }
-    if (code == 8) {
+    if (code == navPost) {
         if (changing()) table.Post();
         layout(false);
     }
-    if (code == 9) {
+    if (code == navCancel) {
         if (changing()) table.Cancel();
         layout(false);
     }

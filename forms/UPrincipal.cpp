@@ -13,9 +13,9 @@
 #include "DataControls.h"
 #include "ImagenesPrincipal.h"
 #include "Messages.h"
+#include "NavBar.h"
 #include "PantallaComun.h"
 #include "Sentencias.h"
-#include "NavBar.h"
 #include "UAcerca.h"
 #include "UBuscar.h"
 #include "UCatalogos.h"
@@ -250,7 +250,7 @@ void TFPrincipal::FormCreate() {
     TAreas.Open();
     TPuestos.Open();
     THistorial.Open();
-    log.estado = 0;
+    log.estado = BitacoraEmpleados::sinCambio;
 }
 
 void TFPrincipal::btnPrimeroClick(QAbstractButton* Sender) {

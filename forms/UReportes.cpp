@@ -103,11 +103,11 @@ TForm1::TForm1(QWidget* parent)
     resize(758, 424);
     QConsultas.setSQL(sentenciaInicialCandidatos());
 
-    buildFilters();
+    crearFiltros();
     JvDBUltimGrid1 = named(new DBGrid(this), "JvDBUltimGrid1", QStringLiteral("Candidatos"));
     JvDBUltimGrid1->setDataSource(&DSConsulta);
     ajustarColumnasAlAbrir(JvDBUltimGrid1, &DSConsulta, 260);
-    buildBottom();
+    crearPie();
 
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(8, 6, 8, 6);
@@ -143,7 +143,7 @@ TForm1::TForm1(QWidget* parent)
     for (QHBoxLayout* l : {fila1, fila2, fila3, fila4}) top->addLayout(l);
     top->addWidget(JvDBUltimGrid1, 1);
     top->addLayout(fondo);
-    setTabs();
+    ordenarTabulacion();
 
     GuardarDocExcel = named(new QFileDialog(this), "GuardarDocExcel");
     GuardarDocExcel->setAcceptMode(QFileDialog::AcceptSave);
@@ -167,7 +167,7 @@ TForm1::TForm1(QWidget* parent)
     LCBDireccion->setListSource(&DSAreas, QStringLiteral("ide"), {QStringLiteral("Area")});
 }
 
-void TForm1::buildFilters() {
+void TForm1::crearFiltros() {
     CBDireccion = caption(QStringLiteral("Por Dirección:"), "CBDireccion", this);
     CBDireccion->setToolTip(QStringLiteral("Debe elegirlo para filtrar por área"));
     LCBDireccion = named(new DBLookupComboBox(this), "LCBDireccion", QStringLiteral("Dirección"));
@@ -198,7 +198,7 @@ void TForm1::buildFilters() {
     SpeedButton3 = speedButton('b', "SpeedButton3", QStringLiteral("Formato en blanco"), this);
 }
 
-void TForm1::buildBottom() {
+void TForm1::crearPie() {
     BitBtn3 = named(new QPushButton(QStringLiteral("Ir al registro actual"), this), "BitBtn3",
                     QStringLiteral("Ir al registro actual"));
     BitBtn3->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
@@ -206,11 +206,8 @@ void TForm1::buildBottom() {
 
     Label1 = named(new QLabel(QStringLiteral("Período:"), this), "Label1");
     Label1->setFont(captionFont());
-    CBPeriodo =
-        combo(periodos(), 0,
-              "CBPeriodo", QStringLiteral("Período"), this);
-    CBMesesJefe =
-        combo(meses(), 2, "CBMesesJefe", QStringLiteral("Mes"), this);
+    CBPeriodo = combo(periodos(), 0, "CBPeriodo", QStringLiteral("Período"), this);
+    CBMesesJefe = combo(meses(), 2, "CBMesesJefe", QStringLiteral("Mes"), this);
     CBMesesJefe->hide();
     Label1->setBuddy(CBPeriodo);
 
@@ -229,7 +226,7 @@ void TForm1::buildBottom() {
     BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 }
 
-void TForm1::setTabs() {
+void TForm1::ordenarTabulacion() {
     const QList<QWidget*> orden{BitBtn1, LCBDireccion, CBDireccion,  CBNombre,
                                 ENombre, EAPaterno,    EAMaterno,    BitBtn2,
                                 BitBtn3, BitBtn4,      CBPeriodo,    CBAnio,

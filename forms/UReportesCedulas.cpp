@@ -21,9 +21,9 @@ void preview(const Report& report, const ReportDataset* data, QWidget* parent) {
 }  // namespace
 
 void TForm1::BitBtn1Click() {
-    const IssueRequest request{CBJefes->isChecked(), CBTipoPuesto->currentText(),
-                               CBPeriodo->currentText(), CBMesesJefe->currentText(),
-                               CBAnio->currentText()};
+    const SolicitudEmision request{CBJefes->isChecked(), CBTipoPuesto->currentText(),
+                                   CBPeriodo->currentText(), CBMesesJefe->currentText(),
+                                   CBAnio->currentText()};
     Report report;
     QString error;
     if (!prepareIssue(request, report, error)) {

@@ -177,7 +177,7 @@ class TestEvaluationForm : public QObject {
         QFETCH(bool, jefes);
         QFETCH(QString, tipo);
         QFETCH(QString, file);
-        QCOMPARE(templateFileName(jefes, tipo), file);
+        QCOMPARE(plantillaEmision(jefes, tipo), file);
     }
 
     void periodTexts_data() {
@@ -198,7 +198,7 @@ class TestEvaluationForm : public QObject {
         QFETCH(QString, periodo);
         QFETCH(QStringList, months);
         QFETCH(QString, fecha);
-        IssueRequest request{false, "SERVICIOS", periodo, "MARZO", "2024"};
+        SolicitudEmision request{false, "SERVICIOS", periodo, "MARZO", "2024"};
         Report r;
         QString error;
         QVERIFY2(prepareIssue(request, r, error), qPrintable(error));

@@ -154,8 +154,8 @@ int cmdCedulas(const QStringList& args) {
         }
         return escribir(reporte, nullptr, o.pdf, 1);
     }
-    const IssueRequest pedido{o.lista.filtro.soloJefes, o.lista.filtro.tipoPuesto, o.periodo, o.mes,
-                              o.anio};
+    const SolicitudEmision pedido{o.lista.filtro.soloJefes, o.lista.filtro.tipoPuesto, o.periodo,
+                                  o.mes, o.anio};
     if (!prepareIssue(pedido, reporte, error)) {
         errorLine(error);
         return 2;
