@@ -101,7 +101,7 @@ TFPrincipal::TFPrincipal(QWidget* parent)
 }
 
 void TFPrincipal::crearControles() {
-    QFont negrita(QStringLiteral("Arial"), 12, QFont::Bold);
+    const QFont negrita = fuenteRotulo();
     auto etiqueta = [&](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
