@@ -205,8 +205,10 @@ void TestNavBar::accessKeys() {
     p->ventana.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&p->ventana));
     QTest::keyClick(&p->ventana, Qt::Key(key), Qt::AltModifier);
-    // An access key presses its button the way Qt animates a click.
-    QTest::qWait(300);
+    // An access key presses its button the way Qt animates a click: the
+    // button stays down until the click is delivered.
+    const auto botones = p->barra->buttons();
+    QTRY_VERIFY(std::none_of(botones.begin(), botones.end(), [](auto* b) { return b->isDown(); }));
     QCOMPARE(p->tabla.RecNo(), recNo);
     QCOMPARE(QString::fromLatin1(kEstados[int(p->tabla.State())]), estado);
 }

@@ -14,6 +14,7 @@
 #include "KastrelTestDb.h"
 #include "Messages.h"
 #include "NavBar.h"
+#include "Teclado.h"
 #include "UAcerca.h"
 #include "UBuscar.h"
 #include "UCatalogos.h"
@@ -50,16 +51,6 @@ QString conModal(const std::function<void()>& accion,
 }
 
 void cerrar(QWidget* w) { static_cast<QDialog*>(w)->reject(); }
-
-// Typing as a person does, one character at a time (accented letters too),
-// over the whole text of the box.
-void teclear(QLineEdit* e, const QString& texto) {
-    e->setFocus();
-    e->selectAll();
-    if (texto.isEmpty()) QTest::keyClick(e, Qt::Key_Backspace);
-    for (QChar c : texto)
-        QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 void elegir(DBLookupComboBox* lista, const QString& texto) {
     const int i = lista->findText(texto);
@@ -269,17 +260,14 @@ void TestPrincipal::tabOrderAndNames() {
 void TestPrincipal::resizeKeepsEdges() {
     TFPrincipal* f = FPrincipal;
     f->resize(774, 408);
-    QTest::qWait(20);
-    QApplication::processEvents();
+    QTRY_COMPARE(f->Panel1->width(), 774);
     auto derecha = [f](QWidget* w) { return f->width() - w->geometry().right(); };
     auto abajo = [f](QWidget* w) { return f->height() - w->geometry().bottom(); };
     const int anchoLista = f->DBLookupComboBox1->width(), anchoNombre = f->DBEdit1->width();
     const int d2 = derecha(f->DBEdit2), d3 = derecha(f->Label3), dSalir = derecha(f->BitBtn1);
     const int aSalir = abajo(f->BitBtn1), aCedula = abajo(f->BitBtn2), xCedula = f->BitBtn2->x();
     f->resize(974, 508);
-    QTest::qWait(20);
-    QApplication::processEvents();
-    QCOMPARE(f->Panel1->width(), 974);
+    QTRY_COMPARE(f->Panel1->width(), 974);
     QCOMPARE(f->DBLookupComboBox1->width(), anchoLista + 200);
     QCOMPARE(f->DBLookupComboBox2->width(), anchoLista + 200);
     QCOMPARE(f->DBEdit1->width(), anchoNombre + 200);
@@ -347,9 +335,9 @@ void TestPrincipal::dataControlSwitchesToEditLayout() {
 void TestPrincipal::capitalsStored() {
     TFPrincipal* f = FPrincipal;
     QVERIFY(f->TEmpleados.Locate(QStringLiteral("ide"), 2));
-    teclear(f->DBEdit1, QStringLiteral("josé maría"));
-    teclear(f->DBEdit2, QStringLiteral("núñez"));
-    teclear(f->DBEdit3, QStringLiteral("o'brien"));
+    teclado::teclearEncima(f->DBEdit1, QStringLiteral("josé maría"));
+    teclado::teclearEncima(f->DBEdit2, QStringLiteral("núñez"));
+    teclado::teclearEncima(f->DBEdit3, QStringLiteral("o'brien"));
     QCOMPARE(f->DBEdit1->text(), QStringLiteral("JOSÉ MARÍA"));
     f->Panel1->BtnGuardar->click();
     QCOMPARE(guardado(2, "Nombre"), QStringLiteral("JOSÉ MARÍA"));
@@ -443,11 +431,11 @@ void TestPrincipal::logEntries() {
                          static_cast<QMessageBox*>(m)->button(QMessageBox::Yes)->click();
                      });
         } else if (paso.startsWith(QLatin1String("1=")))
-            teclear(f->DBEdit1, valor);
+            teclado::teclearEncima(f->DBEdit1, valor);
         else if (paso.startsWith(QLatin1String("2=")))
-            teclear(f->DBEdit2, valor);
+            teclado::teclearEncima(f->DBEdit2, valor);
         else if (paso.startsWith(QLatin1String("3=")))
-            teclear(f->DBEdit3, valor);
+            teclado::teclearEncima(f->DBEdit3, valor);
         else if (paso.startsWith(QLatin1String("A=")))
             elegir(f->DBLookupComboBox1, valor);
         else if (paso.startsWith(QLatin1String("P=")))
@@ -573,7 +561,7 @@ void TestPrincipal::opensScreens() {
 void TestPrincipal::salirDropsThePendingChange() {
     TFPrincipal* f = FPrincipal;
     QVERIFY(f->TEmpleados.Locate(QStringLiteral("ide"), 2));
-    teclear(f->DBEdit1, QStringLiteral("otro"));
+    teclado::teclearEncima(f->DBEdit1, QStringLiteral("otro"));
     QCOMPARE(f->TEmpleados.State(), DataSetState::Edit);
     f->BitBtn1->click();
     QVERIFY(!f->isVisible());
