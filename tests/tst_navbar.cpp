@@ -159,7 +159,8 @@ void TestNavBar::creation() {
         QCOMPARE(NavBar::tagOf(b), i + 1);
         QCOMPARE(b->property("Hint").toString(), pistas[i]);
         QVERIFY2(b->toolTip().isEmpty(), "hints are stored, never shown");
-        QCOMPARE(b->height(), 61);
+        // Picture and caption both show: nothing of the button is cut off.
+        QVERIFY2(b->height() >= b->sizeHint().height(), qPrintable(b->objectName()));
         QCOMPARE(b->iconSize(), QSize(32, 32));
         // The greyed variant differs from the picture itself.
         const QImage normal = b->icon().pixmap(32, 32, QIcon::Normal).toImage();

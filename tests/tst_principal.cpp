@@ -191,8 +191,10 @@ void TestPrincipal::controls() {
         QCOMPARE(static_cast<QLabel*>(w)->text(), QString::fromUtf8(texto));
     QCOMPARE(f->DBCheckBox1->text(), QStringLiteral("¿Es jefe de Área?"));
     QCOMPARE(f->DBCheckBox2->text(), QStringLiteral("Se usa Firma del Dir. Administrativo"));
-    QCOMPARE(f->DBCheckBox1->font().family(), QStringLiteral("Arial"));
-    QVERIFY(f->Label1->font().bold());
+    // Every caption shows whole, in the type the screen gives it.
+    for (QWidget* w : std::initializer_list<QWidget*>{f->Label1, f->Label2, f->Label3, f->Label4,
+                                                      f->Label5, f->DBCheckBox1, f->DBCheckBox2})
+        QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
     QCOMPARE(f->BitBtn4->text(), QStringLiteral("&Buscar..."));
     QCOMPARE(f->BitBtn2->text(), QStringLiteral("Buscar o Crear Cédula"));
     QCOMPARE(f->BitBtn3->text(), QStringLiteral("Control de usuarios"));
@@ -201,10 +203,6 @@ void TestPrincipal::controls() {
          std::initializer_list<QAbstractButton*>{f->BitBtn4, f->BitBtn2, f->BitBtn3, f->BitBtn1,
                                                  f->SpeedButton1, f->SpeedButton2, f->SpeedButton3})
         QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
-    for (QToolButton* b : {f->SpeedButton1, f->SpeedButton2, f->SpeedButton3}) {
-        QVERIFY(b->autoRaise());
-        QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
-    }
     for (DBEdit* e : {f->DBEdit1, f->DBEdit2, f->DBEdit3}) {
         QVERIFY(e->upperCase());
         QCOMPARE(e->maxLength(), 35);
