@@ -29,7 +29,10 @@ void aplicarTemaSky(QApplication& app) {
         "QPushButton:disabled, QToolButton:disabled { background: #E9EEF4; border-color: #C3CEDB;"
         " color: #9AA6B5; }"
         "QPushButton:default { border: 2px solid #3A7BD5; }"
-        "QFrame#Panel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F4F9FF,"
+        // The record bar only: the About box's credits panel, also Panel1,
+        // stays a white lowered panel.
+        "kastrel--NavBar#Panel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
+        "#F4F9FF,"
         " stop:1 #DCEBFA); border: 1px solid #A9C6E8; }"
         "QHeaderView::section { background: #D4E6F8; border: 1px solid #A9C6E8; padding: 2px; }"
         "QLineEdit, QComboBox, QTextEdit, QDateEdit { border: 1px solid #8EB2DD;"
@@ -45,5 +48,11 @@ void aplicarTemaSky(QApplication& app) {
         "QCalendarWidget QToolButton { background: transparent; border: none; color: white;"
         " font-weight: bold; padding: 2px 6px; }"
         "QCalendarWidget QToolButton:hover { background: #5B93E0; border-radius: 3px; }"
-        "QLineEdit:disabled, QLineEdit:read-only { background: #F2F5F9; }"));
+        "QLineEdit:disabled, QLineEdit:read-only { background: #F2F5F9; }"
+        // Every list drops below its box in one style; the style's other
+        // kind of popup (over the box, as tall as the list) showed for some.
+        "QComboBox { combobox-popup: 0; }"
+        // The file dialog's small icon-only buttons: the general padding
+        // left room for no more than a dot of their pictures.
+        "QFileDialog QToolButton { padding: 1px; min-width: 22px; min-height: 22px; }"));
 }

@@ -8,6 +8,7 @@
 #include "DataSet.h"
 #include "Messages.h"
 #include "NavBar.h"
+#include "RegisterSettings.h"
 
 using namespace kastrel;
 
@@ -17,12 +18,24 @@ QString rutaBaseDatos(const QString& baseName, const QString& subFolder) {
                            QLatin1Char('/') + baseName + QStringLiteral(".db"));
 }
 
+RegisterChoice registroElegido(const QString& baseName, const QString& subFolder) {
+    return chooseRegister(settingsFolders(QCoreApplication::applicationDirPath()),
+                          baseName + QStringLiteral(".conf"), rutaBaseDatos(baseName, subFolder));
+}
+
 bool AbrirConexion(Connection& conn, const QString& baseName, const QString& subFolder,
                    const QString& password) {
     (void)password;
     try {
         conn.Close();
-        conn.Open(rutaBaseDatos(baseName, subFolder));
+        const RegisterChoice registro = registroElegido(baseName, subFolder);
+        if (!registro.ok()) {
+            // Only this text tells the administrator which line to mend; the
+            // caller's connection message follows it.
+            showError(registro.error);
+            return false;
+        }
+        conn.Open(registro.registro);
         return true;
     } catch (...) {
         conn.Close();
@@ -116,12 +129,19 @@ void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstr
         layout(false);
     }
     if (code == navCancel) {
-        if (changing()) table.Cancel();
+        // A save refused because another desk changed the row sends the
+        // user here: show what the register holds now.
+        if (changing()) {
+            table.Cancel();
+            table.RefreshRecord();
+        }
         layout(false);
     }
 }
 
 void NavegarTabla(QAbstractButton* Sender, DataSet& table, NavBar& bar) {
+    // Cancelar re-reads the row (below), so that is where a refused save sends the user.
+    table.ConflictAdvice = QStringLiteral("pulse Cancelar para ver los datos actuales");
     NavegarTabla(uint8_t(NavBar::tagOf(Sender)), table, bar.btnPrimero, bar.btnAtras,
                  bar.BtnSiguiente, bar.BtnUltimo, bar.BtnNuevo, bar.BtnEditar, bar.BtnEliminar,
                  bar.BtnGuardar, bar.BtnCancelar);

@@ -5,20 +5,28 @@
 
 class QAbstractButton;
 
+#include "RegisterSettings.h"
+
 namespace kastrel {
 class Connection;
 class DataSet;
 class NavBar;
 }  // namespace kastrel
 
-// Opens conn on <executable folder>/<subFolder>/<baseName>.db; an empty
-// sub-folder names the file directly beside the executable. Shows nothing;
-// false on any failure, with the connection left closed. The password is
-// kept for a server engine; an SQLite file has none.
+// Opens conn on the register that the settings file <baseName>.conf names
+// (beside the executable, in the user's configuration folder, in the system
+// one); without such a file on <executable folder>/<subFolder>/<baseName>.db,
+// where an empty sub-folder names the file directly beside the executable.
+// False on any failure, with the connection left closed; a settings file that
+// cannot be used is shown in an error box first, nothing else is shown. The
+// password is not used: a server takes its own from libpq's password file.
 bool AbrirConexion(kastrel::Connection& conn, const QString& baseName, const QString& subFolder,
                    const QString& password);
 
-// The path AbrirConexion opens.
+// The register AbrirConexion opens, or why the settings cannot say.
+kastrel::RegisterChoice registroElegido(const QString& baseName, const QString& subFolder);
+
+// The default register: the file beside the executable.
 QString rutaBaseDatos(const QString& baseName, const QString& subFolder);
 
 // Carries out one action of the nine-button bar on table and sets which

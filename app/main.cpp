@@ -1,24 +1,21 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include <cstdio>
 
+#include "Arranque.h"
 #include "ImportarInicio.h"
-#include "Theme.h"
 #include "Upass.h"
 #include "Ventanas.h"
 
 int main(int argc, char* argv[]) {
+    // Answered before the window system is needed, so it works on a console.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--version") == 0) {
+            std::printf("Kastrel %s\n", KASTREL_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kastrel"));
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
-    // Qt's own Spanish texts for "Sí", "No", "Aceptar" in message boxes.
-    QTranslator qtSpanish;
-    if (qtSpanish.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtSpanish);
-    aplicarTemaSky(app);
-    app.setQuitOnLastWindowClosed(false);
+    prepararAplicacion(app);
     ofrecerImportacion();
 
     if (!crearVentanas()) {

@@ -47,6 +47,26 @@ QString describeSqliteError(sqlite3* db, int code) {
     }
 }
 
+namespace {
+Connection::WaitHook& waitHook() {
+    static Connection::WaitHook hook;
+    return hook;
+}
+}  // namespace
+
+void Connection::setWaitHook(WaitHook hook) { waitHook() = std::move(hook); }
+
+// The busy timeout, in short naps with the hook between them.
+int Connection::onBusy(void* self, int attempt) {
+    auto* c = static_cast<Connection*>(self);
+    if (attempt == 0) c->waiting.start();
+    const int waited = int(c->waiting.elapsed());
+    if (waited >= busyTimeoutMs) return 0;
+    if (waitHook()) waitHook()(waited);
+    sqlite3_sleep(20);
+    return 1;
+}
+
 Connection::~Connection() { Close(); }
 
 void Connection::Open(const QString& path) {
@@ -62,7 +82,7 @@ void Connection::Open(const QString& path) {
         sqlite3_close(handle);
         throw DatabaseError(msg);
     }
-    sqlite3_busy_timeout(handle, busyTimeoutMs);
+    sqlite3_busy_handler(handle, &Connection::onBusy, this);
     sqlite3_extended_result_codes(handle, 1);
     // Reading the schema proves the file is a database; the rollback journal
     // is chosen explicitly because WAL does not hold on a shared folder.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -42,7 +44,15 @@ class Connection {
     // Milliseconds a statement waits for another copy's brief lock.
     static constexpr int busyTimeoutMs = 10000;
 
+    // Runs every few milliseconds while a statement waits for another copy's
+    // lock, with the time waited so far; a window uses it to show the wait
+    // and keep painting. One for the whole program; none by default.
+    using WaitHook = std::function<void(int waitedMs)>;
+    static void setWaitHook(WaitHook hook);
+
   private:
+    static int onBusy(void* self, int attempt);
+    QElapsedTimer waiting;
     sqlite3* db = nullptr;
     QString filePath;
     int depth = 0;

@@ -23,12 +23,16 @@ QDateTime parseStoredDate(const QString& t) {
     if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODate);
     return d;
 }
-const QString kConflict = QStringLiteral(
-    "El registro fue modificado o eliminado por otro usuario después de leerlo. No se guardó "
-    "ningún cambio: cancele y vuelva a abrir la pantalla para ver los datos actuales.");
 }  // namespace detail
 
 using namespace detail;
+
+QString DataSet::conflictMessage() const {
+    return QStringLiteral(
+               "El registro fue modificado o eliminado por otro usuario después de leerlo. No se "
+               "guardó ningún cambio: %1.")
+        .arg(ConflictAdvice);
+}
 
 // ---- Field ----------------------------------------------------------------
 

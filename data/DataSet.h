@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,6 +107,10 @@ class DataSet {
     int RecNo() const;
     void setRecNo(int recNo);
     int RecordCount() const { return int(order.size()); }
+    // 0-based place of the row being inserted, -1 when not inserting.
+    int InsertRow() const {
+        return state == DataSetState::Insert ? std::clamp(insertPos, 0, int(order.size())) : -1;
+    }
 
     void Insert();
     void Append();
@@ -115,6 +120,9 @@ class DataSet {
     void Delete();
     // Posts a changed pending row or drops an unchanged one.
     void CheckBrowseMode();
+    // Reads the current row again from the database (another copy may have
+    // changed or deleted it); a row no longer there leaves the snapshot.
+    void RefreshRecord();
 
     bool Locate(const QString& fields, const QVariantList& values, int options = loNone);
     bool Locate(const QString& field, const QVariant& value, int options = loNone) {
@@ -144,6 +152,11 @@ class DataSet {
     std::function<void(DataSet&)> BeforePost, AfterPost, BeforeDelete, AfterDelete, AfterScroll,
         BeforeEdit;
 
+    // What the message of a save refused because another copy changed the
+    // row first tells the user to do to see the current data.
+    QString ConflictAdvice =
+        QStringLiteral("cancele y vuelva a abrir la pantalla para ver los datos actuales");
+
     void attach(DataSource* source);
     void detach(DataSource* source);
 
@@ -166,6 +179,7 @@ class DataSet {
         std::vector<uint8_t> tag;
     };
 
+    QString conflictMessage() const;
     void notify(DataEvent ev, int field = -1);
     void setState(DataSetState s);
     void scrolled();

@@ -88,6 +88,33 @@ void DataSet::Cancel() {
     if (wasInsert) scrolled();
 }
 
+void DataSet::RefreshRecord() {
+    if (isChanging(state) || cur < 0) return;
+    const QString table = primaryTable();
+    const int key = table.isEmpty() ? -1 : keyFieldFor(table);
+    if (key < 0) return;
+    const QVariant id = value(cur, key);
+    const uint32_t before = physRows;
+    readRows(QStringLiteral("SELECT * FROM %1 WHERE ide = ?").arg(quoted(table)), {id}, true,
+             false);
+    // The old cells stay in the store unused; a snapshot is short-lived.
+    if (physRows > before) {
+        order[size_t(cur)] = before;
+    } else {
+        order.erase(order.begin() + cur);
+        cur = std::min(cur, int(order.size()) - 1);
+        eof = bof = order.empty();
+        ++gen;
+        notify(DataEvent::DataSetChange);
+        notify(DataEvent::RecordChange);
+        scrolled();
+        return;
+    }
+    // Same row, new values: the screen's hooks on moving do not run.
+    ++gen;
+    notify(DataEvent::RecordChange);
+}
+
 int DataSet::keyFieldFor(const QString& table) const {
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i].originTable.compare(table, Qt::CaseInsensitive) == 0 &&
@@ -120,7 +147,7 @@ void DataSet::writeInsert() {
     const qint64 id = sqlite3_last_insert_rowid(conn->handle());
     const uint32_t before = physRows;
     readRows(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(table)), {id}, false);
-    if (physRows == before) throw DatabaseError(kConflict);
+    if (physRows == before) throw DatabaseError(conflictMessage());
     const int pos = std::clamp(insertPos, 0, int(order.size()));
     order.insert(order.begin() + pos, before);
     cur = pos;
@@ -164,7 +191,7 @@ void DataSet::writeEdit() {
                                     .arg(quoted(table), sets.join(QStringLiteral(", ")),
                                          quoted(fields[size_t(key)].originColumn),
                                          guards.join(QStringLiteral(" AND ")));
-            if (conn->execNative(sql, values) != 1) throw DatabaseError(kConflict);
+            if (conn->execNative(sql, values) != 1) throw DatabaseError(conflictMessage());
         }
         if (tx) tx->commit();
     }
@@ -217,7 +244,7 @@ void DataSet::Delete() {
     if (conn->execNative(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                              .arg(quoted(table), quoted(fields[size_t(key)].originColumn)),
                          {id}) != 1)
-        throw DatabaseError(kConflict);
+        throw DatabaseError(conflictMessage());
     buffer.clear();
     modified = false;
     order.erase(order.begin() + cur);

@@ -20,6 +20,5 @@ inline bool isChanging(DataSetState s) {
 }
 
 // Another copy changed or deleted the row since it was read.
-extern const QString kConflict;
 
 }  // namespace kastrel::detail

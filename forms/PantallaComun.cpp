@@ -1,5 +1,7 @@
 #include "PantallaComun.h"
 
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,20 @@ Box* announced(Box* box, const char* name, QLabel* label) {
     return nombrar(box, name, label->text());
 }
 }  // namespace
+
+namespace {
+class TragaEscape : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        return k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier;
+    }
+};
+}  // namespace
+
+void sinEscape(QDialog* screen) { screen->installEventFilter(new TragaEscape(screen)); }
 
 kastrel::DBEdit* editDatos(QWidget* parent, const char* name, QLabel* label) {
     return announced(new kastrel::DBEdit(parent), name, label);

@@ -6,6 +6,7 @@
 
 #include "Messages.h"
 
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,10 @@ QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label);
 // Push button with a standard picture; never the default unless made so.
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
                    QStyle::StandardPixmap picture);
+
+// Esc does nothing on a screen without a cancel button (the close box still
+// closes it).
+void sinEscape(QDialog* screen);
 
 // Runs a screen's handler on each click; what it throws is reported, never lost.
 template <class Screen>

@@ -32,12 +32,16 @@ QLabel* Texto(QWidget* parent, const char* nombre, const QString& texto, const Q
 Qt::KeyboardModifiers ConLaTecla(const QKeyEvent* e) {
     // The modifier being pressed counts as held, so pressing the third one arms too.
     Qt::KeyboardModifiers m = e->modifiers();
+    // X keyboards turn Alt pressed with Shift held into Meta.
+    if (m & Qt::MetaModifier) m |= Qt::AltModifier;
     switch (e->key()) {
         case Qt::Key_Shift:
             return m | Qt::ShiftModifier;
         case Qt::Key_Control:
             return m | Qt::ControlModifier;
         case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
             return m | Qt::AltModifier;
         default:
             return m;

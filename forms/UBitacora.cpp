@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CajaFecha.h"
 #include "DataControls.h"
 #include "DataGrid.h"
 #include "Messages.h"
@@ -25,11 +26,10 @@ TFBitacora::TFBitacora(QWidget* parent) : QDialog(parent), QHistorial(&dm->Conec
     QHistorial.setSQL(sentenciaHistorial());
 
     Label1 = etiqueta(this, "Label1", QStringLiteral("Buscar por Fecha"));
-    DateTimePicker1 = new QDateEdit(QDate(2012, 4, 25), this);
+    DateTimePicker1 = new CajaFecha(QDate(2012, 4, 25), this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setAccessibleName(Label1->text());
     DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     DateTimePicker1->setMinimumWidth(130);
     Label1->setBuddy(DateTimePicker1);
     BitBtn1 =
@@ -86,6 +86,8 @@ TFBitacora::TFBitacora(QWidget* parent) : QDialog(parent), QHistorial(&dm->Conec
 
     QWidget* orden[] = {DBRichEdit1, DateTimePicker1, BitBtn2, BitBtn1, JvDBUltimGrid1};
     for (size_t i = 0; i + 1 < std::size(orden); ++i) setTabOrder(orden[i], orden[i + 1]);
+    DBRichEdit1->setFocusPolicy(Qt::StrongFocus);
+    sinEscape(this);
 
     alPulsar(BitBtn1, this, &TFBitacora::BitBtn1Click);
     alPulsar(BitBtn2, this, &TFBitacora::BitBtn2Click);
@@ -98,6 +100,13 @@ void TFBitacora::BitBtn1Click() {
 }
 
 void TFBitacora::BitBtn2Click() { close(); }
+
+// Each showing starts at the first control of the tab order, wherever the
+// focus was left last time.
+void TFBitacora::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    DBRichEdit1->setFocus();
+}
 
 void TFBitacora::FormClose() { QHistorial.Close(); }
 

@@ -38,6 +38,9 @@ class TFBitacora : public QDialog {
 
     // Every way out passes here, so the next showing starts empty.
     void done(int r) override;
+
+  protected:
+    void showEvent(QShowEvent* e) override;
 };
 
 extern TFBitacora* FBitacora;

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +35,8 @@ TFBuscar::TFBuscar(QWidget* parent) : QDialog(parent), QBuscar(&dm->Conector) {
     JvDBUltimGrid1->setAccessibleName(QStringLiteral("Empleados encontrados"));
     JvDBUltimGrid1->setDataSource(&DSBuscar);
     JvDBUltimGrid1->setReadOnly(true);
+    // Tab leaves the grid for "Aceptar" instead of walking its cells.
+    JvDBUltimGrid1->setTabKeyNavigation(false);
     // One line a row: no wrapping layout on each repaint while typing.
     JvDBUltimGrid1->setWordWrap(false);
     JvDBUltimGrid1->setColumns({{QStringLiteral("ide"), QStringLiteral("ID"), 30},
@@ -62,6 +63,7 @@ TFBuscar::TFBuscar(QWidget* parent) : QDialog(parent), QBuscar(&dm->Conector) {
     setTabOrder(JvDBUltimGrid1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, txtNombre);
+    sinEscape(this);
 
     connect(txtNombre, &QLineEdit::textChanged, this,
             [this] { guarded([this] { txtNombreChange(); }); });
@@ -78,15 +80,6 @@ void TFBuscar::txtNombreChange() {
 void TFBuscar::FormActivate() { txtNombre->setFocus(); }
 
 void TFBuscar::reject() { done(2); }
-
-// Escape is no key of this dialog: "Cancelar" is not its cancel button.
-void TFBuscar::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
 
 void TFBuscar::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);

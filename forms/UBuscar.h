@@ -35,7 +35,6 @@ class TFBuscar : public QDialog {
     void reject() override;
 
   protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
 };

@@ -74,6 +74,7 @@ TFCatalogos::TFCatalogos(QWidget* parent)
     cuerpo->addLayout(pie);
     todo->addLayout(cuerpo, 1);
 
+    sinEscape(this);
     Panel1->setClickHandler([this](QToolButton* b) { btnPrimeroClick(b); });
     DSComodin.OnStateChange = [this] { DSComodinStateChange(); };
     alPulsar(BitBtn1, this, &TFCatalogos::BitBtn1Click);

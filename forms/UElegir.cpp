@@ -40,6 +40,8 @@ TFElegir::TFElegir(QWidget* parent) : QDialog(parent), QElegir(&dm->Conector) {
     JvDBUltimGrid1->setObjectName(QStringLiteral("JvDBUltimGrid1"));
     JvDBUltimGrid1->setAccessibleName(QStringLiteral("Candidatos"));
     JvDBUltimGrid1->setDataSource(&DSElegir);
+    // Employees' data changes only on the employee screen, where it is logged.
+    JvDBUltimGrid1->setOnlyEditable({QStringLiteral("Elegido")});
     QList<GridColumn> columnas;
     for (const QString& c : columnasCandidatos())
         if (c != QLatin1String("firmadir"))

@@ -97,6 +97,8 @@ TForm1::TForm1(QWidget* parent)
     crearFiltros();
     JvDBUltimGrid1 = nombrar(new DBGrid(this), "JvDBUltimGrid1", QStringLiteral("Candidatos"));
     JvDBUltimGrid1->setDataSource(&DSConsulta);
+    // Employees' data changes only on the employee screen, where it is logged.
+    JvDBUltimGrid1->setOnlyEditable({QStringLiteral("Elegido")});
     ajustarColumnasAlAbrir(JvDBUltimGrid1, &DSConsulta, 260);
     crearPie();
 
@@ -135,12 +137,6 @@ TForm1::TForm1(QWidget* parent)
     top->addWidget(JvDBUltimGrid1, 1);
     top->addLayout(fondo);
     ordenarTabulacion();
-
-    GuardarDocExcel = nombrar(new QFileDialog(this), "GuardarDocExcel");
-    GuardarDocExcel->setAcceptMode(QFileDialog::AcceptSave);
-    GuardarDocExcel->setNameFilter(QStringLiteral("Documento de Excel (*.xlsx)"));
-    GuardarDocExcel->setDefaultSuffix(QStringLiteral("xlsx"));
-    GuardarDocExcel->setOption(QFileDialog::DontConfirmOverwrite);
 
     alPulsar(BitBtn2, this, &TForm1::BitBtn2Click);
     alPulsar(BitBtn3, this, &TForm1::BitBtn3Click);

@@ -58,7 +58,9 @@ class TForm1 : public QDialog {
     QComboBox* CBAnio;
     QPushButton* BitBtn1;
     QPushButton* BitBtn4;
-    QFileDialog* GuardarDocExcel;
+    // The save dialog; null until guardarDocExcel() first builds it.
+    QFileDialog* GuardarDocExcel = nullptr;
+    QFileDialog* guardarDocExcel();
 
     // The filter controls as they stand.
     kastrel::FiltroCandidatos filtro() const;

@@ -11,6 +11,19 @@
 
 using namespace kastrel;
 
+// Built on first use: a file dialog is an eighth of the program's start-up.
+// It keeps the folder and name chosen last for the rest of the run.
+QFileDialog* TForm1::guardarDocExcel() {
+    if (GuardarDocExcel) return GuardarDocExcel;
+    GuardarDocExcel = new QFileDialog(this);
+    GuardarDocExcel->setObjectName(QStringLiteral("GuardarDocExcel"));
+    GuardarDocExcel->setAcceptMode(QFileDialog::AcceptSave);
+    GuardarDocExcel->setNameFilter(QStringLiteral("Documento de Excel (*.xlsx)"));
+    GuardarDocExcel->setDefaultSuffix(QStringLiteral("xlsx"));
+    GuardarDocExcel->setOption(QFileDialog::DontConfirmOverwrite);
+    return GuardarDocExcel;
+}
+
 void TForm1::SpeedButton2Click() {
     // Without a list there is nothing to write; saying so beats an empty
     // dialog that then silently writes nothing.
@@ -18,7 +31,7 @@ void TForm1::SpeedButton2Click() {
         showError(QStringLiteral("No hay lista de candidatos que exportar: pulse \"Buscar\"."));
         return;
     }
-    if (GuardarDocExcel->exec() != QDialog::Accepted) return;
+    if (guardarDocExcel()->exec() != QDialog::Accepted) return;
     const QStringList elegido = GuardarDocExcel->selectedFiles();
     if (elegido.isEmpty()) return;
     // The dialog offers the last name again next time.

@@ -86,7 +86,8 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
     CancelBtn = new QPushButton(QStringLiteral("Cancelar"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    CancelBtn->setAutoDefault(false);
+    // Enter presses the focused button; "Aceptar" when no button has the focus.
+    CancelBtn->setAutoDefault(true);
     CancelBtn->setAccessibleName(QStringLiteral("Cancelar"));
 
     Image1 = new QLabel(this);

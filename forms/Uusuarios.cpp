@@ -76,6 +76,7 @@ TFUsuarios::TFUsuarios(QWidget* parent)
     QWidget* orden[] = {Edit1, DBEdit1, DBEdit2, DBGrid1, BitBtn1, BitBtn2, Panel1->btnPrimero};
     for (size_t i = 0; i + 1 < std::size(orden); ++i) setTabOrder(orden[i], orden[i + 1]);
     Edit1->setFocus();
+    sinEscape(this);
 
     TUsuarios.AfterScroll = [this](DataSet& ds) { TUsuariosAfterScroll(ds); };
     TUsuarios.BeforePost = [this](DataSet& ds) { TUsuariosBeforePost(ds); };

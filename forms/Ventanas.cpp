@@ -1,5 +1,6 @@
 #include "Ventanas.h"
 
+#include "Espera.h"
 #include "UAcerca.h"
 #include "UBitacora.h"
 #include "UBoard.h"
@@ -13,6 +14,7 @@
 #include "Uusuarios.h"
 
 bool crearVentanas() {
+    kastrel::mostrarEsperas();
     dm = new Tdm;
     PasswordDlg = new TPasswordDlg;
     if (!dm->Conector.Connected()) return false;

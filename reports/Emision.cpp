@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include "ReportXml.h"
 
@@ -21,7 +22,10 @@ bool loadTemplate(const QString& fileName, Report& report, QString& error) {
 
 QString templateFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
-    return QCoreApplication::applicationDirPath() + "/Reportes/";
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString beside = programFolder + "/Reportes/";
+    if (QFileInfo(beside).isDir()) return beside;
+    return QDir::cleanPath(programFolder + "/" KASTREL_INSTALLED_TEMPLATES) + "/";
 }
 
 void setTemplateFolder(const QString& folder) { folderOverride() = folder; }

@@ -8,7 +8,8 @@
 namespace kastrel {
 
 // The folder the templates are read from: the program's folder + "Reportes/"
-// unless set otherwise (tests, the command-line tool).
+// when that folder exists, else the installed share/kastrel/Reportes/, unless
+// set otherwise (tests, the command-line tool).
 QString templateFolder();
 void setTemplateFolder(const QString& folder);  // empty: back to the default
 

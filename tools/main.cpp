@@ -8,6 +8,7 @@
 namespace {
 const char* kUsage =
     "Uso:\n"
+    "  kastrel-admin --version\n"
     "  kastrel-admin init RUTA [--user NOMBRE --password CLAVE] [--demo]\n"
     "  kastrel-admin candidatos --db RUTA --xlsx ARCHIVO [filtros]\n"
     "  kastrel-admin cedulas --db RUTA --pdf ARCHIVO [filtros] (--periodo P | --jefes --mes M)"
@@ -16,7 +17,8 @@ const char* kUsage =
     "  kastrel-admin importar ORIGEN.mdb|.accdb DESTINO.db [--omitir-rechazados]\n"
     "    filtros: --direccion CLAVE --nombre T --apaterno T --amaterno T --tipo TIPO --jefes"
     " --elegidos\n"
-    "    --plantillas CARPETA (por omisión, Reportes junto al programa)\n";
+    "    --plantillas CARPETA (por omisión, Reportes junto al programa o la"
+    " carpeta instalada share/kastrel/Reportes)\n";
 }
 
 // Without a desktop session Qt warns that it has no runtime folder; the
@@ -48,6 +50,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("--version")) {
+        QTextStream(stdout) << "kastrel-admin " KASTREL_VERSION << Qt::endl;
+        return 0;
+    }
     if (command == QLatin1String("init")) return cmdInit(args);
     if (command == QLatin1String("candidatos")) return cmdCandidatos(args);
     if (command == QLatin1String("cedulas")) return cmdCedulas(args);

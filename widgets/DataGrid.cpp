@@ -36,7 +36,23 @@ int DataSetModel::fieldOf(int column) const {
 
 int DataSetModel::rowCount(const QModelIndex& parent) const {
     DataSet* ds = dataSource() ? src->dataSet() : nullptr;
-    return (parent.isValid() || !ds || !ds->Active()) ? 0 : ds->RecordCount();
+    if (parent.isValid() || !ds || !ds->Active()) return 0;
+    return ds->RecordCount() + (ds->InsertRow() >= 0 ? 1 : 0);
+}
+
+// The row being inserted stands in the grid where it will be stored.
+int DataSetModel::dataRowOf(int gridRow) const {
+    DataSet* ds = dataSource() ? src->dataSet() : nullptr;
+    const int ins = ds ? ds->InsertRow() : -1;
+    if (ins < 0 || gridRow < ins) return gridRow;
+    return gridRow == ins ? -1 : gridRow - 1;
+}
+
+int DataSetModel::currentGridRow() const {
+    DataSet* ds = dataSource() ? src->dataSet() : nullptr;
+    if (!ds || !ds->Active()) return -1;
+    const int ins = ds->InsertRow();
+    return ins >= 0 ? ins : ds->RecNo() - 1;
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {
@@ -51,13 +67,16 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (f < 0) return QVariant();
     DataSet* ds = src->dataSet();
     const FieldDef& d = ds->fieldDef(f);
+    // The row being changed shows what has been typed so far.
+    const int r = dataRowOf(index.row());
+    const bool pending = ds->State() != DataSetState::Browse && index.row() == currentGridRow();
+    auto cell = [&] { return pending ? ds->currentValue(f) : ds->value(r, f); };
     if (d.type == FieldType::Boolean) {
-        if (role == Qt::CheckStateRole)
-            return ds->value(index.row(), f).toBool() ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::CheckStateRole) return cell().toBool() ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
-    const QVariant v = ds->value(index.row(), f);
+    const QVariant v = cell();
     if (!v.isValid() || v.isNull()) return QString();
     if (d.type == FieldType::DateTime) {
         const QDateTime t = v.toDateTime();
@@ -68,7 +87,21 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();
+    if (o == Qt::Vertical) {
+        // The row indicator: the current row, and whether it is being
+        // edited or inserted.
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+        if (role != Qt::DisplayRole || section != currentGridRow()) return QVariant();
+        switch (src->dataSet()->State()) {
+            case DataSetState::Insert:
+                return QStringLiteral("*");
+            case DataSetState::Edit:
+                return QStringLiteral("I");
+            default:
+                return QStringLiteral("\u25B8");
+        }
+    }
+    if (role != Qt::DisplayRole) return QVariant();
     if (!cols.isEmpty() && section < cols.size())
         return cols[section].title.isEmpty() ? cols[section].field : cols[section].title;
     const int f = fieldOf(section);
@@ -78,19 +111,42 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) cons
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int f = fieldOf(index.column());
-    if (readOnly || f < 0) return fl;
+    if (!editable(f)) return fl;
     const FieldDef& d = src->dataSet()->fieldDef(f);
-    if (d.lookup) return fl;
     if (d.type == FieldType::Boolean) return fl | Qt::ItemIsUserCheckable;
     return fl | Qt::ItemIsEditable;
 }
 
+bool DataSetModel::editable(int field) const {
+    if (readOnly || field < 0) return false;
+    const FieldDef& d = src->dataSet()->fieldDef(field);
+    if (d.lookup) return false;
+    return onlyEditable.isEmpty() || onlyEditable.contains(d.name, Qt::CaseInsensitive);
+}
+
+// Makes a grid row the dataset's current row; a pending row is posted or
+// dropped first, which may refuse and leave the dataset where it was.
+void DataSetModel::moveToGridRow(int gridRow) {
+    DataSet* ds = dataSource() ? src->dataSet() : nullptr;
+    if (!ds || !ds->Active() || gridRow == currentGridRow()) return;
+    int target = dataRowOf(gridRow);
+    const int ins = ds->InsertRow();
+    if (ins >= 0) {
+        const int before = ds->RecordCount();
+        ds->CheckBrowseMode();
+        // A stored new row pushes the rows after it down by one.
+        if (gridRow > ins && ds->RecordCount() > before) ++target;
+    }
+    ds->setRecNo(target + 1);
+}
+
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const int f = fieldOf(index.column());
-    if (readOnly || f < 0) return false;
+    if (!editable(f)) return false;
     DataSet* ds = src->dataSet();
     return guarded([&] {
-        if (ds->RecNo() != index.row() + 1) ds->setRecNo(index.row() + 1);
+        moveToGridRow(index.row());
+        if (index.row() != currentGridRow()) return;
         if (ds->State() == DataSetState::Browse) {
             if (!src->AutoEdit) return;
             ds->Edit();
@@ -107,25 +163,34 @@ void DataSetModel::event(DataEvent ev, int field) {
     switch (ev) {
         case DataEvent::DataSetChange:
             beginResetModel();
+            inserting = ds && ds->InsertRow() >= 0;
             endResetModel();
-            if (ds && ds->Active()) emit currentRowChanged(ds->RecNo() - 1);
+            if (ds && ds->Active()) emit currentRowChanged(currentGridRow());
             break;
         case DataEvent::StateChange:
-            if (ds && !ds->Active()) {
+            // A row being inserted comes into the grid and leaves it again.
+            if (!ds || !ds->Active() || (ds->InsertRow() >= 0) != inserting) {
                 beginResetModel();
+                inserting = ds && ds->InsertRow() >= 0;
                 endResetModel();
+                if (ds && ds->Active()) emit currentRowChanged(currentGridRow());
             }
+            markIndicator();
             break;
         case DataEvent::RecordChange:
         case DataEvent::FieldChange:
-            if (ds && ds->Active() && ds->RecNo() > 0) {
-                const int r = ds->RecNo() - 1;
+            if (const int r = currentGridRow(); r >= 0) {
                 emit dataChanged(index(r, 0), index(r, columnCount() - 1));
                 if (ev == DataEvent::RecordChange) emit currentRowChanged(r);
             }
+            markIndicator();
             (void)field;
             break;
     }
+}
+
+void DataSetModel::markIndicator() {
+    if (const int n = rowCount(); n > 0) emit headerDataChanged(Qt::Vertical, 0, n - 1);
 }
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), gridModel(new DataSetModel(this)) {
@@ -139,13 +204,19 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), gridModel(new DataSetModel
     connect(gridModel, &QAbstractItemModel::modelReset, this, &DBGrid::applyWidths);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) {
-                if (moving || !now.isValid()) return;
-                DataSource* s = gridModel->dataSource();
-                DataSet* ds = s ? s->dataSet() : nullptr;
-                if (!ds || !ds->Active() || ds->RecNo() == now.row() + 1) return;
-                guarded([&] { ds->setRecNo(now.row() + 1); });
-                if (ds->RecNo() != now.row() + 1) followDataSet(ds->RecNo() - 1);
+                if (!moving && now.isValid()) moveTo(now.row());
             });
+}
+
+void DBGrid::moveTo(int gridRow) {
+    guarded([&] { gridModel->moveToGridRow(gridRow); });
+    const int held = gridModel->currentGridRow();
+    if (held == gridRow) return;
+    // Refused: the grid goes back to the row still being edited, also after
+    // a mouse press, which sets its selection once this signal is handled.
+    followDataSet(held);
+    QMetaObject::invokeMethod(
+        this, [this] { followDataSet(gridModel->currentGridRow()); }, Qt::QueuedConnection);
 }
 
 void DBGrid::setDataSource(DataSource* source) { gridModel->setDataSource(source); }
@@ -153,6 +224,11 @@ void DBGrid::setDataSource(DataSource* source) { gridModel->setDataSource(source
 void DBGrid::setColumns(const QList<GridColumn>& columns) {
     cols = columns;
     gridModel->setColumns(columns);
+}
+
+void DBGrid::setOnlyEditable(const QStringList& fieldNames) {
+    gridModel->setOnlyEditable(fieldNames);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 void DBGrid::setReadOnly(bool on) {

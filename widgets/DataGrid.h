@@ -25,7 +25,14 @@ class DataSetModel : public QAbstractTableModel {
     // Empty list shows every field of the dataset.
     void setColumns(const QList<GridColumn>& columns);
     void setReadOnly(bool on) { readOnly = on; }
+    // Read-only but for these fields (empty: every field as setReadOnly says).
+    void setOnlyEditable(const QStringList& fieldNames) { onlyEditable = fieldNames; }
     int fieldOf(int column) const;
+    // The dataset row a grid row shows (-1: the row being inserted), and the
+    // grid row of the current or pending row (-1 when none).
+    int dataRowOf(int gridRow) const;
+    int currentGridRow() const;
+    void moveToGridRow(int gridRow);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -39,11 +46,15 @@ class DataSetModel : public QAbstractTableModel {
 
   private:
     void event(DataEvent ev, int field);
+    bool editable(int field) const;
+    void markIndicator();
     DataSource* src = nullptr;
     std::weak_ptr<void> srcLife;
     int listener = 0;
     QList<GridColumn> cols;
     bool readOnly = false;
+    QStringList onlyEditable;
+    bool inserting = false;
 };
 
 // Grid bound to a data source; the selected row is the dataset's current row.
@@ -54,9 +65,12 @@ class DBGrid : public QTableView {
     void setDataSource(DataSource* source);
     void setColumns(const QList<GridColumn>& columns);
     void setReadOnly(bool on);
+    // Every column read-only but these (a tick box stays clickable).
+    void setOnlyEditable(const QStringList& fieldNames);
     DataSetModel* dataModel() const { return gridModel; }
 
   private:
+    void moveTo(int gridRow);
     void followDataSet(int row);
     void applyWidths();
     DataSetModel* gridModel;

@@ -2,11 +2,13 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -54,6 +56,25 @@ PreviewWindow::PreviewWindow(const Report& report, const ReportDataset* data, QW
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+// The window opens at its usual size where that fits, and otherwise as large
+// as the screen it opens on allows, title bar included, and wholly on it.
+void PreviewWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QScreen* s = QGuiApplication::screenAt(geometry().center());
+    if (!s) s = screen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    const int marcoAlto =
+        frameGeometry().height() > height() ? frameGeometry().height() - height() : 32;
+    const int marcoAncho = frameGeometry().width() - width();
+    const QSize cabe(qMin(width(), area.width() - marcoAncho),
+                     qMin(height(), area.height() - marcoAlto));
+    if (cabe != size()) resize(cabe);
+    const QPoint esquina(qBound(area.left(), x(), area.right() - cabe.width() - marcoAncho),
+                         qBound(area.top(), y(), area.bottom() - cabe.height() - marcoAlto));
+    if (esquina != pos()) move(esquina);
+}
 
 void PreviewWindow::buildUi() {
     setObjectName("PreviewWindow");

@@ -41,6 +41,7 @@ class PreviewWindow : public QDialog {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     Report report_;

@@ -1,0 +1,128 @@
+// Start-up to the login window against an empty Qt dialog, each side in a
+// fresh process (a second window in one process would find fonts, style and
+// plugins already loaded). Each side is timed from the process's start to its
+// window shown and painted once, and also from QApplication's creation.
+// Without a display it starts its own Xvfb, as a desktop has an X server.
+//
+//   bench_arranque [veces]     (default 15 runs of each side, interleaved)
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Arranque.h"
+#include "Connection.h"
+#include "DemoData.h"
+#include "Schema.h"
+#include "Upass.h"
+#include "Ventanas.h"
+
+namespace {
+
+void mostrada(QWidget* w) {
+    w->show();
+    while (!w->windowHandle() || !w->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    w->repaint();
+}
+
+int lado(int argc, char** argv, bool kastrel) {
+    QElapsedTimer t;
+    t.start();
+    QApplication app(argc, argv);
+    if (kastrel) {
+        prepararAplicacion(app);
+        if (!crearVentanas()) return 2;
+        mostrada(PasswordDlg);
+    } else {
+        auto* d = new QDialog;
+        mostrada(d);
+    }
+    std::printf("%lld\n", static_cast<long long>(t.nsecsElapsed() / 1000));
+    std::fflush(stdout);
+    _exit(0);  // the windows' teardown is no part of start-up
+}
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && !std::strcmp(argv[1], "--vacio")) return lado(argc, argv, false);
+    if (argc > 1 && !std::strcmp(argv[1], "--kastrel")) return lado(argc, argv, true);
+    const int veces = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+
+    // The program opens Kastrelia.db beside its executable: this program
+    // lives in a folder of its own, so the register is its own demo.
+    QCoreApplication core(argc, argv);
+    const QString db = QCoreApplication::applicationDirPath() + QStringLiteral("/Kastrelia.db");
+    if (!QFile::exists(db)) {
+        kastrel::createDatabase(db);
+        kastrel::Connection c;
+        c.Open(db);
+        fillDemo(c);
+    }
+
+    QProcess xvfb;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1366x768x24")});
+        if (xvfb.waitForReadyRead(10000))
+            qputenv("DISPLAY", ":" + xvfb.readAllStandardOutput().trimmed());
+        else
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    // [side][0]: process start to window shown; [side][1]: from QApplication.
+    std::vector<double> tiempos[2][2];
+    for (int i = 0; i < veces; ++i)
+        for (int k : {0, 1}) {
+            QProcess p;
+            QElapsedTimer reloj;
+            reloj.start();
+            p.start(QCoreApplication::applicationFilePath(),
+                    {k ? QStringLiteral("--kastrel") : QStringLiteral("--vacio")});
+            const bool listo = p.waitForReadyRead(60000);
+            const double total = reloj.nsecsElapsed() / 1e6;
+            bool ok = false;
+            const double dentro = p.readAllStandardOutput().trimmed().toDouble(&ok) / 1000.0;
+            p.waitForFinished(10000);
+            if (!listo || !ok || p.exitCode() != 0) {
+                std::fprintf(stderr, "el lado %s falló: %s\n", k ? "Kastrel" : "vacío",
+                             p.readAllStandardError().constData());
+                return 1;
+            }
+            tiempos[k][0].push_back(total);
+            tiempos[k][1].push_back(dentro);
+        }
+    const QByteArray plataforma = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                      ? "xcb " + qgetenv("DISPLAY")
+                                      : qgetenv("QT_QPA_PLATFORM");
+    std::printf("arranque hasta la ventana pintada (%d veces cada lado, %s), medianas:\n", veces,
+                plataforma.constData());
+    std::printf("                            desde el proceso   desde QApplication\n");
+    const char* nombres[2] = {"diálogo vacío de Qt", "Kastrel, login"};
+    for (int k : {0, 1})
+        std::printf("  %-22s %12.1f ms %16.1f ms\n", nombres[k], mediana(tiempos[k][0]),
+                    mediana(tiempos[k][1]));
+    std::printf("  razón Kastrel / vacío  %12.2f×   %16.2f×     objetivo ≤ 1.5×\n",
+                mediana(tiempos[1][0]) / mediana(tiempos[0][0]),
+                mediana(tiempos[1][1]) / mediana(tiempos[0][1]));
+    if (xvfb.state() != QProcess::NotRunning) {
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    }
+    return 0;
+}
