@@ -95,8 +95,7 @@ void DataSet::RefreshRecord() {
     if (key < 0) return;
     const QVariant id = value(cur, key);
     const uint32_t before = physRows;
-    readRows(QStringLiteral("SELECT * FROM %1 WHERE ide = ?").arg(quoted(table)), {id}, true,
-             false);
+    readRows(QStringLiteral("SELECT * FROM %1 WHERE ide = ?").arg(quoted(table)), {id}, false);
     // The old cells stay in the store unused; a snapshot is short-lived.
     if (physRows > before) {
         order[size_t(cur)] = before;
