@@ -46,10 +46,10 @@ void BitacoraEmpleados::alEditar() { alIniciarEdicion = leer(); }
 
 void BitacoraEmpleados::antesDeGuardar() {
     if (empleados.State() == DataSetState::Edit) {
-        estado = 1;
+        estado = enEdicion;
         tomar(alIniciarEdicion);
     } else if (empleados.State() == DataSetState::Insert) {
-        estado = 2;
+        estado = enAlta;
         tomar(leer());
     }
 }
@@ -58,14 +58,14 @@ void BitacoraEmpleados::despuesDeGuardar() {
     const Datos g = leer();
     const QString jefe = g.jefe ? QStringLiteral(" ES JEFE") : QStringLiteral(" NO ES JEFE");
     QString accion;
-    if (estado == 1) {
+    if (estado == enEdicion) {
         accion = QStringLiteral(" SE REALIZÓ UNA EDICIÓN DEL EMPLEADO, LOS DATOS ERAN: NOMBRE: ") +
                  Nombre + QStringLiteral(" ÁREA: ") + Direccion + QStringLiteral(" PUESTO: ") +
                  Puesto + QStringLiteral(" Y ") + Esjefe +
                  QStringLiteral(" --- SE SUSTITUYERON POR: ") + QStringLiteral(" NOMBRE: ") +
                  g.nombre + QLatin1Char(' ') + g.apaterno + QLatin1Char(' ') + g.amaterno +
                  QStringLiteral(" ÁREA: ") + g.area + QStringLiteral(" PUESTO: ") + g.oficio + jefe;
-    } else if (estado == 2) {
+    } else if (estado == enAlta) {
         accion = QStringLiteral(" SE INSERTÓ UN NUEVO EMPLEADO, LOS DATOS SON: NOMBRE: ") +
                  g.nombre + QStringLiteral(" ÁREA: ") + g.area + QStringLiteral(" PUESTO: ") +
                  g.oficio + QStringLiteral(" Y ") + jefe;
@@ -74,7 +74,7 @@ void BitacoraEmpleados::despuesDeGuardar() {
 }
 
 void BitacoraEmpleados::antesDeEliminar() {
-    estado = 3;
+    estado = enBaja;
     tomar(leer());
 }
 

@@ -19,7 +19,6 @@ using namespace detail;
 
 void DataSet::Insert() {
     CheckBrowseMode();
-    if (BeforeInsert) BeforeInsert(*this);
     insertPos = cur < 0 ? 0 : cur;
     buffer.assign(fields.size(), QVariant());
     for (size_t i = 0; i < fields.size(); ++i)
@@ -29,7 +28,6 @@ void DataSet::Insert() {
     modified = false;
     setState(DataSetState::Insert);
     notify(DataEvent::RecordChange);
-    if (AfterInsert) AfterInsert(*this);
 }
 
 void DataSet::Append() {
@@ -87,7 +85,6 @@ void DataSet::Cancel() {
     modified = false;
     setState(DataSetState::Browse);
     notify(DataEvent::RecordChange);
-    if (AfterCancel) AfterCancel(*this);
     if (wasInsert) scrolled();
 }
 
@@ -98,8 +95,7 @@ void DataSet::RefreshRecord() {
     if (key < 0) return;
     const QVariant id = value(cur, key);
     const uint32_t before = physRows;
-    readRows(QStringLiteral("SELECT * FROM %1 WHERE ide = ?").arg(quoted(table)), {id}, true,
-             false);
+    readRows(QStringLiteral("SELECT * FROM %1 WHERE ide = ?").arg(quoted(table)), {id}, false);
     // The old cells stay in the store unused; a snapshot is short-lived.
     if (physRows > before) {
         order[size_t(cur)] = before;
@@ -149,8 +145,7 @@ void DataSet::writeInsert() {
     conn->execNative(sql, values);
     const qint64 id = sqlite3_last_insert_rowid(conn->handle());
     const uint32_t before = physRows;
-    readRows(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(table)), {id}, true,
-             false);
+    readRows(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(table)), {id}, false);
     if (physRows == before) throw DatabaseError(conflictMessage());
     const int pos = std::clamp(insertPos, 0, int(order.size()));
     order.insert(order.begin() + pos, before);

@@ -46,9 +46,9 @@ QString usuarioConectado() {
 }  // namespace
 
 void TForm1::BitBtn1Click() {
-    const IssueRequest request{CBJefes->isChecked(), CBTipoPuesto->currentText(),
-                               CBPeriodo->currentText(), CBMesesJefe->currentText(),
-                               CBAnio->currentText()};
+    const SolicitudEmision request{CBJefes->isChecked(), CBTipoPuesto->currentText(),
+                                   CBPeriodo->currentText(), CBMesesJefe->currentText(),
+                                   CBAnio->currentText()};
     Report report;
     QString error;
     if (!prepareIssue(request, report, error)) {

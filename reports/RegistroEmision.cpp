@@ -14,12 +14,12 @@ QString condicionesDe(const QString& sentencia) {
     return m.hasMatch() ? m.captured(1).simplified() : QString();
 }
 
-Emision emisionDe(const IssueRequest& pedido, const QString& sentencia, const ReportDataset* datos,
+Emision emisionDe(const SolicitudEmision& pedido, const QString& sentencia, const ReportDataset* datos,
                   const QString& usuario) {
     Emision e;
     e.fecha = QDateTime::currentDateTime();
     e.usuario = usuario;
-    e.plantilla = templateFileName(pedido.soloJefes, pedido.tipoPuesto);
+    e.plantilla = plantillaEmision(pedido.soloJefes, pedido.tipoPuesto);
     e.periodo = pedido.soloJefes ? pedido.mesJefe : pedido.periodo;
     e.anio = pedido.anio;
     e.filtros = condicionesDe(sentencia);
@@ -35,7 +35,7 @@ Emision emisionEnBlanco(const QString& usuario) {
     Emision e;
     e.fecha = QDateTime::currentDateTime();
     e.usuario = usuario;
-    e.plantilla = kBlankTemplate;
+    e.plantilla = kPlantillaBlanco;
     e.cedulas = 1;
     return e;
 }

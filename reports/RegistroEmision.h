@@ -13,7 +13,7 @@ class ReportDataset;
 // templates: template, period or month, year, the conditions of the
 // candidate statement and the employees' keys. `datos` is null for the
 // blank form.
-Emision emisionDe(const IssueRequest& pedido, const QString& sentencia, const ReportDataset* datos,
+Emision emisionDe(const SolicitudEmision& pedido, const QString& sentencia, const ReportDataset* datos,
                   const QString& usuario);
 Emision emisionEnBlanco(const QString& usuario);
 

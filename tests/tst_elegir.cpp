@@ -143,6 +143,42 @@ class TstElegir : public QObject {
         QCOMPARE(markedInDatabase(), QList<int>({1, 6, 9}));
     }
 
+    // The walk fails on its third row and the COMMIT that would keep the
+    // rows before it fails too: the user still sees why the walk stopped.
+    void walkErrorOutlivesARefusedCommit() {
+        searchServices();
+        Connection& c = dm->Conector;
+        c.execNative(QStringLiteral("PRAGMA foreign_keys = ON"));
+        c.execNative(
+            QStringLiteral("CREATE TABLE Hija (padre INTEGER REFERENCES CatAreas(ide) "
+                           "DEFERRABLE INITIALLY DEFERRED)"));
+        c.execNative(
+            QStringLiteral("CREATE TRIGGER huerfana AFTER UPDATE OF Elegido ON Empleados "
+                           "BEGIN INSERT INTO Hija VALUES (999); END"));
+        QStringList seen;
+        select(
+            [&] {
+                FElegir->QElegir.setRecNo(3);
+                const int tercera = FElegir->QElegir.FieldByName(QStringLiteral("ide")).AsInteger();
+                c.execNative(QStringLiteral("CREATE TRIGGER rechazo BEFORE UPDATE OF Elegido ON "
+                                            "Empleados WHEN new.ide = %1 BEGIN SELECT "
+                                            "RAISE(ABORT, 'fila rechazada'); END")
+                                 .arg(tercera));
+                QTest::mouseClick(FElegir->BitBtn3, Qt::LeftButton);
+                seen = failures;
+                failures.clear();
+                FElegir->QElegir.Cancel();
+            },
+            &TFElegir::BitBtn2);
+        c.execNative(QStringLiteral("DROP TRIGGER rechazo"));
+        c.execNative(QStringLiteral("DROP TRIGGER huerfana"));
+        c.execNative(QStringLiteral("DROP TABLE Hija"));
+        c.execNative(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().contains(QStringLiteral("fila rechazada")), qPrintable(seen.first()));
+        QCOMPARE(c.transactionDepth(), 0);
+    }
+
     // A tick still pending on the current row counts, also when leaving by
     // "Salir", which keeps the marks but leaves the list as it was.
     void ticksAndLeaving() {

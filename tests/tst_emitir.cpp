@@ -58,9 +58,11 @@ class TstEmitir : public QObject {
                                           s.preview = true;
                                           s.pages = p->pageCount();
                                           s.title = p->windowTitle();
-                                          QString error;
-                                          if (s.pages > 0 && !p->exportPdfTo(pdf, error))
-                                              s.box = error;
+                                          try {
+                                              if (s.pages > 0) p->exportPdfTo(pdf);
+                                          } catch (const Error& e) {
+                                              s.box = e.message();
+                                          }
                                       }
                                       w->close();
                                   });
@@ -271,9 +273,8 @@ class TstEmitir : public QObject {
         modales::respondiendo([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); },
                               [&](QWidget* w) {
                                   auto* p = qobject_cast<PreviewWindow*>(w);
-                                  QString error;
                                   for (int i = 0; p && i < 2; ++i)
-                                      p->exportPdfTo(dir.filePath(QStringLiteral("e.pdf")), error);
+                                      p->exportPdfTo(dir.filePath(QStringLiteral("e.pdf")));
                                   w->close();
                               });
         QVERIFY(press(Form1->SpeedButton3).preview);

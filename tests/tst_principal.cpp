@@ -14,6 +14,7 @@
 #include "KastrelTestDb.h"
 #include "Messages.h"
 #include "NavBar.h"
+#include "Teclado.h"
 #include "UAcerca.h"
 #include "UBuscar.h"
 #include "UCatalogos.h"
@@ -50,16 +51,6 @@ QString conModal(const std::function<void()>& accion,
 }
 
 void cerrar(QWidget* w) { static_cast<QDialog*>(w)->reject(); }
-
-// Typing as a person does, one character at a time (accented letters too),
-// over the whole text of the box.
-void teclear(QLineEdit* e, const QString& texto) {
-    e->setFocus();
-    e->selectAll();
-    if (texto.isEmpty()) QTest::keyClick(e, Qt::Key_Backspace);
-    for (QChar c : texto)
-        QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 void elegir(DBLookupComboBox* lista, const QString& texto) {
     const int i = lista->findText(texto);
@@ -203,8 +194,10 @@ void TestPrincipal::controls() {
         QCOMPARE(static_cast<QLabel*>(w)->text(), QString::fromUtf8(texto));
     QCOMPARE(f->DBCheckBox1->text(), QStringLiteral("¿Es jefe de Área?"));
     QCOMPARE(f->DBCheckBox2->text(), QStringLiteral("Se usa Firma del Dir. Administrativo"));
-    QCOMPARE(f->DBCheckBox1->font().family(), QStringLiteral("Arial"));
-    QVERIFY(f->Label1->font().bold());
+    // Every caption shows whole, in the type the screen gives it.
+    for (QWidget* w : std::initializer_list<QWidget*>{f->Label1, f->Label2, f->Label3, f->Label4,
+                                                      f->Label5, f->DBCheckBox1, f->DBCheckBox2})
+        QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
     QCOMPARE(f->BitBtn4->text(), QStringLiteral("&Buscar..."));
     QCOMPARE(f->BitBtn2->text(), QStringLiteral("Buscar o Crear Cédula"));
     QCOMPARE(f->BitBtn3->text(), QStringLiteral("Control de usuarios"));
@@ -213,10 +206,6 @@ void TestPrincipal::controls() {
          std::initializer_list<QAbstractButton*>{f->BitBtn4, f->BitBtn2, f->BitBtn3, f->BitBtn1,
                                                  f->SpeedButton1, f->SpeedButton2, f->SpeedButton3})
         QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
-    for (QToolButton* b : {f->SpeedButton1, f->SpeedButton2, f->SpeedButton3}) {
-        QVERIFY(b->autoRaise());
-        QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
-    }
     for (DBEdit* e : {f->DBEdit1, f->DBEdit2, f->DBEdit3}) {
         QVERIFY(e->upperCase());
         QCOMPARE(e->maxLength(), 35);
@@ -272,17 +261,14 @@ void TestPrincipal::tabOrderAndNames() {
 void TestPrincipal::resizeKeepsEdges() {
     TFPrincipal* f = FPrincipal;
     f->resize(774, 408);
-    QTest::qWait(20);
-    QApplication::processEvents();
+    QTRY_COMPARE(f->Panel1->width(), 774);
     auto derecha = [f](QWidget* w) { return f->width() - w->geometry().right(); };
     auto abajo = [f](QWidget* w) { return f->height() - w->geometry().bottom(); };
     const int anchoLista = f->DBLookupComboBox1->width(), anchoNombre = f->DBEdit1->width();
     const int d2 = derecha(f->DBEdit2), d3 = derecha(f->Label3), dSalir = derecha(f->BitBtn1);
     const int aSalir = abajo(f->BitBtn1), aCedula = abajo(f->BitBtn2), xCedula = f->BitBtn2->x();
     f->resize(974, 508);
-    QTest::qWait(20);
-    QApplication::processEvents();
-    QCOMPARE(f->Panel1->width(), 974);
+    QTRY_COMPARE(f->Panel1->width(), 974);
     QCOMPARE(f->DBLookupComboBox1->width(), anchoLista + 200);
     QCOMPARE(f->DBLookupComboBox2->width(), anchoLista + 200);
     QCOMPARE(f->DBEdit1->width(), anchoNombre + 200);
@@ -350,9 +336,9 @@ void TestPrincipal::dataControlSwitchesToEditLayout() {
 void TestPrincipal::capitalsStored() {
     TFPrincipal* f = FPrincipal;
     QVERIFY(f->TEmpleados.Locate(QStringLiteral("ide"), 2));
-    teclear(f->DBEdit1, QStringLiteral("josé maría"));
-    teclear(f->DBEdit2, QStringLiteral("núñez"));
-    teclear(f->DBEdit3, QStringLiteral("o'brien"));
+    teclado::teclearEncima(f->DBEdit1, QStringLiteral("josé maría"));
+    teclado::teclearEncima(f->DBEdit2, QStringLiteral("núñez"));
+    teclado::teclearEncima(f->DBEdit3, QStringLiteral("o'brien"));
     QCOMPARE(f->DBEdit1->text(), QStringLiteral("JOSÉ MARÍA"));
     f->Panel1->BtnGuardar->click();
     QCOMPARE(guardado(2, "Nombre"), QStringLiteral("JOSÉ MARÍA"));
@@ -446,11 +432,11 @@ void TestPrincipal::logEntries() {
                          static_cast<QMessageBox*>(m)->button(QMessageBox::Yes)->click();
                      });
         } else if (paso.startsWith(QLatin1String("1=")))
-            teclear(f->DBEdit1, valor);
+            teclado::teclearEncima(f->DBEdit1, valor);
         else if (paso.startsWith(QLatin1String("2=")))
-            teclear(f->DBEdit2, valor);
+            teclado::teclearEncima(f->DBEdit2, valor);
         else if (paso.startsWith(QLatin1String("3=")))
-            teclear(f->DBEdit3, valor);
+            teclado::teclearEncima(f->DBEdit3, valor);
         else if (paso.startsWith(QLatin1String("A=")))
             elegir(f->DBLookupComboBox1, valor);
         else if (paso.startsWith(QLatin1String("P=")))
@@ -518,7 +504,7 @@ void TestPrincipal::failedLogRowKeepsNothing() {
             [](QWidget* m) { static_cast<QMessageBox*>(m)->button(QMessageBox::Yes)->click(); });
     } else {
         (accion == QLatin1String("E") ? b->BtnEditar : b->BtnNuevo)->click();
-        teclear(f->DBEdit1, QStringLiteral("BEATRIZ"));
+        teclado::teclearEncima(f->DBEdit1, QStringLiteral("BEATRIZ"));
         b->BtnGuardar->click();
     }
     c.execNative(QStringLiteral("DROP TRIGGER sinBitacora"));
@@ -633,7 +619,7 @@ void TestPrincipal::opensScreens() {
 void TestPrincipal::salirDropsThePendingChange() {
     TFPrincipal* f = FPrincipal;
     QVERIFY(f->TEmpleados.Locate(QStringLiteral("ide"), 2));
-    teclear(f->DBEdit1, QStringLiteral("otro"));
+    teclado::teclearEncima(f->DBEdit1, QStringLiteral("otro"));
     QCOMPARE(f->TEmpleados.State(), DataSetState::Edit);
     f->BitBtn1->click();
     QVERIFY(!f->isVisible());

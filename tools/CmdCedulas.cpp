@@ -114,9 +114,10 @@ int escribir(const Report& reporte, const ReportDataset* datos, const QString& p
         errorLine(QStringLiteral("La lista de candidatos está vacía: no se escribió ningún PDF."));
         return 1;
     }
-    QString error;
-    if (!exportPdf(renderer, pdf, reporte.name, error, avance())) {
-        errorLine(error);
+    try {
+        exportPdf(renderer, pdf, reporte.name, avance());
+    } catch (const Error& e) {
+        errorLine(e.message());
         return 1;
     }
     QTextStream(stdout)
@@ -182,8 +183,8 @@ int cmdCedulas(const QStringList& args) {
         if (code != 0 || !conn.Connected()) return code;
         return anotar(conn, emisionEnBlanco(usuarioDelSistema()));
     }
-    const IssueRequest pedido{o.lista.filtro.soloJefes, o.lista.filtro.tipoPuesto, o.periodo, o.mes,
-                              o.anio};
+    const SolicitudEmision pedido{o.lista.filtro.soloJefes, o.lista.filtro.tipoPuesto, o.periodo,
+                                  o.mes, o.anio};
     if (!prepareIssue(pedido, reporte, error)) {
         errorLine(error);
         return 2;

@@ -41,8 +41,8 @@ class PreviewWindow : public QDialog {
     void setZoom(double zoom);
     void print();
     void exportToPdf();
-    // Without a dialog: for the command-line tool and tests.
-    bool exportPdfTo(const QString& path, QString& error);
+    // Without a dialog, for tests. False when cancelled; throws ExportError.
+    bool exportPdfTo(const QString& path);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -75,7 +75,6 @@ class PreviewWindow : public QDialog {
     // Runs a long job behind a progress dialog; false when cancelled.
     bool withProgress(const QString& caption,
                       const std::function<bool(const std::function<bool(int, int)>&)>& job);
-    void showError(const QString& text);
 };
 
 }  // namespace kastrel
