@@ -11,6 +11,7 @@
 #include "NavBar.h"
 #include "RegisterCheck.h"
 #include "RegisterSettings.h"
+#include "Respaldo.h"
 
 using namespace kastrel;
 
@@ -49,6 +50,11 @@ bool AbrirConexion(Connection& conn, const QString& baseName, const QString& sub
     return false;
 }
 
+void RespaldarSiSePide(Connection& conn) {
+    const RegisterChoice registro = registroElegido(QStringLiteral("Kastrelia"), QString());
+    if (registro.ok() && respaldoAutomaticoPedido(registro.settingsFile)) respaldoFechado(conn);
+}
+
 void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstractButton* Atras,
                   QAbstractButton* Siguiente, QAbstractButton* Ultimo, QAbstractButton* Nuevo,
                   QAbstractButton* Editar, QAbstractButton* Eliminar, QAbstractButton* Guardar,
@@ -75,17 +81,17 @@ void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstr
     auto cancelBeforeMoving = [&] {
         if (changing()) {
             table.Cancel();
-            code = 9;
+            code = navCancel;
         }
     };
 
-    if (code == 1) {
+    if (code == navFirst) {
         cancelBeforeMoving();
         table.First();
         backward(false);
         forward(true);
     }
-    if (code == 2) {
+    if (code == navPrior) {
         cancelBeforeMoving();
         if (table.RecNo() == 1) {
             table.First();
@@ -96,7 +102,7 @@ void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstr
         }
         forward(true);
     }
-    if (code == 3) {
+    if (code == navNext) {
         cancelBeforeMoving();
         if (table.RecNo() == table.RecordCount()) {
             table.Last();
@@ -108,21 +114,21 @@ void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstr
             forward(true);
         }
     }
-    if (code == 4) {
+    if (code == navLast) {
         cancelBeforeMoving();
         table.Last();
         backward(true);
         forward(false);
     }
-    if (code == 5) {
+    if (code == navInsert) {
         table.Insert();
         layout(true);
     }
-    if (code == 6) {
+    if (code == navEdit) {
         table.Edit();
         layout(true);
     }
-    if (code == 7) {
+    if (code == navDelete) {
         if (table.RecordCount() < 1) {
             Eliminar->setEnabled(false);
             showError(QStringLiteral("La tabla está vacía"));
@@ -130,11 +136,11 @@ void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstr
             table.Delete();
         }
     }
-    if (code == 8) {
+    if (code == navPost) {
         if (changing()) table.Post();
         layout(false);
     }
-    if (code == 9) {
+    if (code == navCancel) {
         // A save refused because another desk changed the row sends the
         // user here: show what the register holds now.
         if (changing()) {

@@ -31,6 +31,11 @@ kastrel::RegisterChoice registroElegido(const QString& baseName, const QString& 
 // The default register: the file beside the executable.
 QString rutaBaseDatos(const QString& baseName, const QString& subFolder);
 
+// Before a change to many rows: a dated copy of the register beside it when
+// the settings file asks for one ([respaldo] automatico=si). A copy that
+// fails raises DatabaseError, so the change does not start.
+void RespaldarSiSePide(kastrel::Connection& conn);
+
 // Carries out one action of the nine-button bar on table and sets which
 // buttons are enabled. Catches nothing: a dataset failure leaves the rest of
 // the step undone and the buttons as they were.

@@ -120,9 +120,10 @@ int child(const QString& mode, int records, const QString& path) {
         baseline(r, data, path);
     } else if (mode == "engine") {
         ReportRenderer renderer(r, &data);
-        QString error;
-        if (!exportPdf(renderer, path, r.name, error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        try {
+            exportPdf(renderer, path, r.name);
+        } catch (const ExportError& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
             return 1;
         }
     } else {  // first preview page
@@ -152,7 +153,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         const MemoryReportDataset data = candidates(2);
-        return exportPdf(ReportRenderer(r, &data), args[i + 1], r.name, error) ? 0 : 1;
+        try {
+            exportPdf(ReportRenderer(r, &data), args[i + 1], r.name);
+            return 0;
+        } catch (const ExportError& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            return 1;
+        }
     }
 
     QTemporaryDir dir;

@@ -3,13 +3,23 @@
 #include <QDate>
 #include <QDateTime>
 
+#include "Connection.h"
 #include "DataSet.h"
+#include "DatabaseError.h"
+#include "Sellos.h"
 
 using namespace kastrel;
 
 BitacoraEmpleados::BitacoraEmpleados(DataSet& empleados, DataSet& historial,
                                      std::function<qint64()> usuario)
-    : empleados(empleados), historial(historial), usuario(std::move(usuario)) {}
+    : empleados(empleados), historial(historial), usuario(std::move(usuario)) {
+    // Each log row is sealed inside its own save, so a row that cannot be
+    // sealed is not written either.
+    historial.AfterPost = [](DataSet& h) {
+        sellarFila(*h.connection(), cadenaHistorial(),
+                   h.FieldByName(QStringLiteral("ide")).AsInteger());
+    };
+}
 
 BitacoraEmpleados::Datos BitacoraEmpleados::leer() const {
     auto texto = [this](const char* campo) {
@@ -36,10 +46,10 @@ void BitacoraEmpleados::alEditar() { alIniciarEdicion = leer(); }
 
 void BitacoraEmpleados::antesDeGuardar() {
     if (empleados.State() == DataSetState::Edit) {
-        estado = 1;
+        estado = enEdicion;
         tomar(alIniciarEdicion);
     } else if (empleados.State() == DataSetState::Insert) {
-        estado = 2;
+        estado = enAlta;
         tomar(leer());
     }
 }
@@ -48,14 +58,14 @@ void BitacoraEmpleados::despuesDeGuardar() {
     const Datos g = leer();
     const QString jefe = g.jefe ? QStringLiteral(" ES JEFE") : QStringLiteral(" NO ES JEFE");
     QString accion;
-    if (estado == 1) {
+    if (estado == enEdicion) {
         accion = QStringLiteral(" SE REALIZÓ UNA EDICIÓN DEL EMPLEADO, LOS DATOS ERAN: NOMBRE: ") +
                  Nombre + QStringLiteral(" ÁREA: ") + Direccion + QStringLiteral(" PUESTO: ") +
                  Puesto + QStringLiteral(" Y ") + Esjefe +
                  QStringLiteral(" --- SE SUSTITUYERON POR: ") + QStringLiteral(" NOMBRE: ") +
                  g.nombre + QLatin1Char(' ') + g.apaterno + QLatin1Char(' ') + g.amaterno +
                  QStringLiteral(" ÁREA: ") + g.area + QStringLiteral(" PUESTO: ") + g.oficio + jefe;
-    } else if (estado == 2) {
+    } else if (estado == enAlta) {
         accion = QStringLiteral(" SE INSERTÓ UN NUEVO EMPLEADO, LOS DATOS SON: NOMBRE: ") +
                  g.nombre + QStringLiteral(" ÁREA: ") + g.area + QStringLiteral(" PUESTO: ") +
                  g.oficio + QStringLiteral(" Y ") + jefe;
@@ -64,7 +74,7 @@ void BitacoraEmpleados::despuesDeGuardar() {
 }
 
 void BitacoraEmpleados::antesDeEliminar() {
-    estado = 3;
+    estado = enBaja;
     tomar(leer());
 }
 
@@ -83,9 +93,14 @@ void BitacoraEmpleados::escribir(const QString& accion) {
         historial.FieldByName(QStringLiteral("Usuario")).setAsInteger(usuario());
         historial.FieldByName(QStringLiteral("Accion")).setAsString(accion);
         historial.Post();
+    } catch (const DatabaseError& e) {
+        // The row is dropped so the next one starts clean; the employee's
+        // save or delete that called us is rolled back with it.
+        historial.Cancel();
+        throw DatabaseError(
+            QStringLiteral("No se pudo escribir la bitácora; no se guardó ningún cambio. %1")
+                .arg(e.message()));
     } catch (...) {
-        // A log row that cannot be written is dropped, so the next one starts
-        // clean; the failure itself still reaches the error handler.
         historial.Cancel();
         throw;
     }

@@ -28,9 +28,10 @@ class BitacoraEmpleados {
     // The entry the last "after" event wrote.
     QString ultimaEntrada() const { return ultima; }
 
-    // What the pending save or delete is: 0 nothing yet, 1 an edit, 2 an
-    // insert, 3 a delete. Nothing clears it; each "before" event overwrites it.
-    uint8_t estado = 0;
+    // What the pending save or delete is. Nothing clears it; each "before"
+    // event overwrites it.
+    enum Estado : uint8_t { sinCambio = 0, enEdicion = 1, enAlta = 2, enBaja = 3 };
+    uint8_t estado = sinCambio;
     // The snapshot: full name, area name, post name, "ES JEFE"/"NO ES JEFE".
     QString Nombre, Direccion, Puesto, Esjefe;
 

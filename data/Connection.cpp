@@ -162,8 +162,10 @@ void Connection::openFile(const QString& path) {
 void Connection::openServer(const QString& conninfo) { pg = server::connect(conninfo); }
 
 void Connection::Close() {
+    dropPrepared();
     if (db) sqlite3_close_v2(db);
     if (pg) server::disconnect(pg);
+    tablesSeen.clear();
     db = nullptr;
     pg = nullptr;
     filePath.clear();
@@ -248,6 +250,74 @@ ColumnOrigin Connection::serverOrigin(unsigned tableOid, int column) {
     return it->value(column);
 }
 
+void Connection::forEachRow(const QString& sql, const std::vector<QVariant>& values,
+                            const RowReader& row, bool utf8) {
+    if (!Connected()) throw notConnected();
+    Statement st(*this, sql);
+    st.bindAll(values);
+    std::vector<QVariant> cells;
+    while (st.step()) {
+        const int n = st.columnCount();
+        cells.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            switch (st.kind(i)) {
+                case ValueKind::Integer:
+                    cells[size_t(i)] = QVariant(st.integer(i));
+                    break;
+                case ValueKind::Float:
+                    cells[size_t(i)] = QVariant(st.real(i));
+                    break;
+                case ValueKind::Null:
+                    cells[size_t(i)] = QVariant();
+                    break;
+                case ValueKind::Text: {
+                    const auto [text, size] = st.text(i);
+                    cells[size_t(i)] = utf8 ? QVariant(QByteArray::fromRawData(text, size))
+                                            : QVariant(QString::fromUtf8(text, size));
+                }
+            }
+        }
+        row(cells);
+    }
+}
+
+bool Connection::hasTable(const QString& name) {
+    if (tablesSeen.contains(name, Qt::CaseInsensitive)) return true;
+    if (!tableNames().contains(name, Qt::CaseInsensitive)) return false;
+    tablesSeen << name;
+    return true;
+}
+
+sqlite3_stmt* Connection::takePrepared(const QString& sql) {
+    for (auto it = prepared.rbegin(); it != prepared.rend(); ++it)
+        if (it->first == sql) {
+            sqlite3_stmt* s = it->second;
+            prepared.erase(std::next(it).base());
+            return s;
+        }
+    return nullptr;
+}
+
+void Connection::givePrepared(const QString& sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    constexpr size_t kept = 48;
+    if (!db || prepared.size() >= kept) {
+        if (prepared.empty() || !db) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_finalize(prepared.front().second);
+        prepared.erase(prepared.begin());
+    }
+    prepared.emplace_back(sql, stmt);
+}
+
+void Connection::dropPrepared() {
+    for (auto& p : prepared) sqlite3_finalize(p.second);
+    prepared.clear();
+}
+
 // ---- Statement ----------------------------------------------------------------
 
 Statement::Statement(Connection& c, const QString& sql) : conn(c) {
@@ -256,8 +326,14 @@ Statement::Statement(Connection& c, const QString& sql) : conn(c) {
         serverSql = server::numberedMarks(sql).toUtf8();
         return;
     }
+    stmt = conn.takePrepared(sql);
+    if (stmt) {
+        cachedText = sql;
+        return;
+    }
     const QByteArray t = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(conn.handle(), t.constData(), int(t.size()), &stmt, nullptr);
+    if (rc == SQLITE_OK) cachedText = sql;
     if (rc != SQLITE_OK) {
         const QString msg = describeSqliteError(conn.handle(), rc);
         sqlite3_finalize(stmt);
@@ -267,7 +343,10 @@ Statement::Statement(Connection& c, const QString& sql) : conn(c) {
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(stmt);
+    if (stmt && !cachedText.isEmpty())
+        conn.givePrepared(cachedText, stmt);
+    else
+        sqlite3_finalize(stmt);
     server::clear(result);
 }
 

@@ -72,6 +72,20 @@ class Connection {
     // of the damage, for a detail line.
     QString integrityReport() const;
 
+    // Runs a statement of the engine's own dialect and hands each row to
+    // `row` (integers as qint64, texts as QString, null as an invalid
+    // QVariant); for the tool and the units that read without a dataset.
+    // With `utf8` set, texts come as QByteArray over the engine's own UTF-8
+    // bytes, without a copy: for readers that hash them. Such a value is
+    // valid only during the call; copy it (QByteArray(b.constData(),
+    // b.size())) to keep it.
+    using RowReader = std::function<void(const std::vector<QVariant>& row)>;
+    void forEachRow(const QString& sql, const std::vector<QVariant>& values, const RowReader& row,
+                    bool utf8 = false);
+    // Whether the register has a table of that name (letter case aside).
+    // A table once found is remembered: the program never drops one.
+    bool hasTable(const QString& name);
+
     // How many Transaction objects are open on this connection.
     int transactionDepth() const { return depth; }
     void enterTransaction() { ++depth; }
@@ -108,6 +122,17 @@ class Connection {
     QString filePath;
     int depth = 0;
     QHash<unsigned, QHash<int, ColumnOrigin>> origins;
+    QStringList tablesSeen;
+
+    // SQLite statements prepared once and kept for the next run of the same
+    // text: a save runs a dozen small statements, and preparing them was
+    // most of its cost. One in use is out of the list, so a statement run
+    // from inside another's rows never shares it.
+    friend class Statement;
+    std::vector<std::pair<QString, sqlite3_stmt*>> prepared;
+    sqlite3_stmt* takePrepared(const QString& sql);
+    void givePrepared(const QString& sql, sqlite3_stmt* stmt);
+    void dropPrepared();
 };
 
 // A statement with bound values, stepped row by row, that releases itself.
@@ -153,6 +178,7 @@ class Statement {
     std::vector<ValueKind> serverKinds;
     std::vector<unsigned> serverTypes;
     bool guarded = false;
+    QString cachedText;  // SQLite: handed back to the connection's cache
 };
 
 // A readable text for the last failure on db (Spanish, for the user).

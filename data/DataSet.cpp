@@ -130,7 +130,7 @@ Field DataSet::FieldByName(const QString& name) {
 
 void DataSet::Open() {
     if (Active()) return;
-    readRows(selectStatement(), {}, false, true);
+    readRows(selectStatement(), {}, true);
     order.resize(physRows);
     for (uint32_t i = 0; i < physRows; ++i) order[i] = i;
     cur = order.empty() ? -1 : 0;
@@ -141,7 +141,6 @@ void DataSet::Open() {
     lookupCache.clear();
     setState(DataSetState::Browse);
     notify(DataEvent::DataSetChange);
-    if (AfterOpen) AfterOpen(*this);
     scrolled();
 }
 

@@ -150,7 +150,7 @@ class DataSet {
     quint64 generation() const { return gen; }
 
     std::function<void(DataSet&)> BeforePost, AfterPost, BeforeDelete, AfterDelete, AfterScroll,
-        BeforeEdit, BeforeInsert, AfterInsert, AfterCancel, AfterOpen;
+        BeforeEdit;
 
     // What the message of a save refused because another copy changed the
     // row first tells the user to do to see the current data.
@@ -185,15 +185,16 @@ class DataSet {
     void scrolled();
     QVariant stored(uint32_t phys, int field) const;
     QVariant lookupValue(int field, const QVariant& key) const;
-    void storeRow(uint32_t phys, const std::vector<QVariant>& values);
     uint32_t appendPhysicalRow();
     void putCell(uint32_t phys, int field, const QVariant& v);
-    void readRows(const QString& sql, const std::vector<QVariant>& binds, bool append,
-                  bool defineFields);
+    void readRows(const QString& sql, const std::vector<QVariant>& binds, bool defineFields);
     QVariant normalise(int field, const QVariant& v) const;
     void writeInsert();
     void writeEdit();
     std::vector<QVariant> currentRowValues() const;
+    struct Undo;
+    Undo keepForUndo() const;
+    void undo(const Undo& u);
     int keyFieldFor(const QString& table) const;
 
     Connection* conn = nullptr;

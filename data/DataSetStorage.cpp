@@ -76,8 +76,7 @@ uint32_t DataSet::appendPhysicalRow() {
     return physRows++;
 }
 
-void DataSet::readRows(const QString& sql, const std::vector<QVariant>& binds, bool append,
-                       bool defineFields) {
+void DataSet::readRows(const QString& sql, const std::vector<QVariant>& binds, bool defineFields) {
     if (!conn || !conn->Connected())
         throw DatabaseError(QStringLiteral("No hay conexión con la base de datos."));
     Statement st(*conn, sql);
@@ -153,7 +152,6 @@ void DataSet::readRows(const QString& sql, const std::vector<QVariant>& binds, b
         }
         for (const FieldDef& d : lookupDefs) fields.push_back(d);
     }
-    (void)append;
 }
 
 QVariant DataSet::stored(uint32_t phys, int field) const {

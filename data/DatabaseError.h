@@ -1,19 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "Error.h"
 
 namespace kastrel {
 
-// A failure of the database or of a statement, with a text a person can read.
-class DatabaseError : public std::runtime_error {
+// A failure of the database or of a statement.
+class DatabaseError : public Error {
   public:
-    explicit DatabaseError(const QString& message)
-        : std::runtime_error(message.toStdString()), text(message) {}
-    QString message() const { return text; }
-
-  private:
-    QString text;
+    using Error::Error;
 };
 
 // Texts shared by both engines, so a refusal reads the same wherever the

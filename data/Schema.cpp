@@ -39,6 +39,18 @@ void createOnServer(const QString& registro) {
 QString schemaSql() { return resource(QStringLiteral("schema.sql")); }
 QString serverSchemaSql() { return resource(QStringLiteral("schema_postgresql.sql")); }
 
+QString auditSchemaSql() { return resource(QStringLiteral("schema_auditoria.sql")); }
+
+QStringList scriptStatements(const QString& script) {
+    QStringList lines;
+    for (const QString& line : script.split(u'\n'))
+        if (!line.trimmed().startsWith(QLatin1String("--"))) lines << line;
+    QStringList out;
+    for (const QString& s : lines.join(u'\n').split(u';'))
+        if (!s.trimmed().isEmpty()) out << s.trimmed();
+    return out;
+}
+
 bool hasRegisterTables(Connection& conn) {
     const QString list =
         QLatin1Char('\'') + registerTables().join(QStringLiteral("', '")) + QLatin1Char('\'');
@@ -65,7 +77,7 @@ void createDatabase(const QString& registro) {
         createOnServer(registro);
         return;
     }
-    createDatabase(registro, schemaSql());
+    createDatabase(registro, schemaSql() + QStringLiteral(";\n") + auditSchemaSql());
 }
 
 void createDatabase(const QString& path, const QString& schema) {

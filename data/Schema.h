@@ -12,11 +12,19 @@ class Connection;
 // The text of schema.sql (or of its server twin), carried inside the program.
 QString schemaSql();
 QString serverSchemaSql();
+// The audit tables (seals, issued forms), each created only when missing.
+// A file register only, for now: a server register has none, so it keeps
+// no seals and no record, as an older register does.
+QString auditSchemaSql();
 
-// Creates a new register: an SQLite file with the five tables (refusing to
-// touch an existing file; a failure leaves no file behind), or, for
-// "postgresql:CONNINFO", the tables in that existing database (refusing one
-// that already has them; a failure leaves none). Throws DatabaseError.
+// Splits a script into its statements (no ';' inside literals, "--" comments).
+QStringList scriptStatements(const QString& script);
+
+// Creates a new register: an SQLite file with the five tables and the
+// audit tables (refusing to touch an existing file; a failure leaves no file
+// behind), or, for "postgresql:CONNINFO", the tables in that existing
+// database (refusing one that already has them; a failure leaves none).
+// Throws DatabaseError.
 void createDatabase(const QString& registro);
 // A new file with another schema text (an older register's limits, say).
 void createDatabase(const QString& path, const QString& schema);

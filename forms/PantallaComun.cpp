@@ -8,20 +8,19 @@
 
 #include "DataControls.h"
 
+QFont fuenteRotulo() { return QFont(QStringLiteral("Arial"), 12, QFont::Bold); }
+
 QLabel* etiqueta(QWidget* parent, const char* name, const QString& caption) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    auto* l = nombrar(new QLabel(caption, parent), name);
+    l->setFont(fuenteRotulo());
     return l;
 }
 
 namespace {
 template <class Box>
 Box* announced(Box* box, const char* name, QLabel* label) {
-    box->setObjectName(QLatin1String(name));
-    box->setAccessibleName(label->text());
     label->setBuddy(box);
-    return box;
+    return nombrar(box, name, label->text());
 }
 }  // namespace
 
@@ -49,9 +48,8 @@ QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label) {
 
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
                    QStyle::StandardPixmap picture) {
-    auto* b = new QPushButton(parent->style()->standardIcon(picture), caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    auto* b = nombrar(new QPushButton(parent->style()->standardIcon(picture), caption, parent),
+                      name, QString(caption).remove(QLatin1Char('&')));
     b->setAutoDefault(false);
     return b;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QStyle>
 
 #include "Messages.h"
@@ -17,7 +18,16 @@ class DBEdit;
 // Controls as the screens draw them: named after their component, and named
 // for screen readers after their label or caption.
 
-// Label in Arial 12 pt bold.
+// The screens' caption type: Arial 12 pt bold.
+QFont fuenteRotulo();
+// Names a control after its component and, when given, for screen readers.
+template <class W>
+W* nombrar(W* w, const char* name, const QString& accesible = QString()) {
+    w->setObjectName(QLatin1String(name));
+    if (!accesible.isEmpty()) w->setAccessibleName(accesible);
+    return w;
+}
+// Label in the caption type.
 QLabel* etiqueta(QWidget* parent, const char* name, const QString& caption);
 // Data-bound edit box announced by label (its buddy).
 kastrel::DBEdit* editDatos(QWidget* parent, const char* name, QLabel* label);

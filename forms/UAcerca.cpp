@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "PantallaComun.h"
 #include "UBoard.h"
 
 TAcerca* Acerca = nullptr;
@@ -88,7 +89,7 @@ TAcerca::TAcerca(QWidget* parent) : QDialog(parent) {
     Image2->installEventFilter(this);
 
     Label1 = Texto(Panel1, "Label1", QStringLiteral("Instituto Estatal de Transparencia"),
-                   QRect(6, 111, 369, 27), QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+                   QRect(6, 111, 369, 27), fuenteRotulo());
     Label2 = Texto(Panel1, "Label2",
                    QStringLiteral("Dirección de Administración\nDepartamento de Recursos Humanos"),
                    QRect(58, 136, 273, 37), QFont(QStringLiteral("Arial"), 10, QFont::Bold));

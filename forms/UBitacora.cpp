@@ -59,7 +59,7 @@ TFBitacora::TFBitacora(QWidget* parent) : QDialog(parent), QHistorial(&dm->Conec
     DBText1 = new DBText(this);
     DBText1->setObjectName(QStringLiteral("DBText1"));
     DBText1->setAccessibleName(Label3->text());
-    DBText1->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    DBText1->setFont(fuenteRotulo());
     DBText1->setWordWrap(true);
     DBText1->setDataSource(&DSHistorial, QStringLiteral("Usuario"));
     Label3->setBuddy(DBText1);

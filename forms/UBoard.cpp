@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "PantallaComun.h"
+
 using namespace bloquix;
 
 TGameBoard* GameBoard = nullptr;
@@ -98,7 +100,7 @@ QLabel* Contador(QWidget* parent, const char* nombre, const QString& accesible, 
     auto* l = new QLabel(QStringLiteral("0"), parent);
     l->setObjectName(QString::fromLatin1(nombre));
     l->setAccessibleName(accesible);
-    l->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    l->setFont(fuenteRotulo());
     l->setStyleSheet(QStringLiteral("color: #00ffff; background-color: #000000;"));
     l->setGeometry(x, y, 87, 20);
     return l;

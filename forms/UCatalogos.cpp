@@ -80,7 +80,7 @@ TFCatalogos::TFCatalogos(QWidget* parent)
     alPulsar(BitBtn1, this, &TFCatalogos::BitBtn1Click);
 }
 
-void TFCatalogos::relabel(QLabel* label, const QString& caption) {
+void TFCatalogos::rotular(QLabel* label, const QString& caption) {
     label->setText(caption);
     // A hidden box keeps the name it last had.
     if (QWidget* box = label->buddy(); box && !caption.isEmpty()) box->setAccessibleName(caption);
@@ -97,12 +97,12 @@ void TFCatalogos::prepararAreas() {
     DBComboBox1->hide();
     DBComboBox1->setDataSource(&DSComodin, QString());
     Tcomodin.setTableName(QStringLiteral("CatAreas"));
-    relabel(Label1, QStringLiteral("Área"));
+    rotular(Label1, QStringLiteral("Área"));
     DBEdit1->setDataSource(&DSComodin, QStringLiteral("Area"));
     Label2->setBuddy(DBEdit2);
-    relabel(Label2, QStringLiteral("Encargado"));
+    rotular(Label2, QStringLiteral("Encargado"));
     DBEdit2->setDataSource(&DSComodin, QStringLiteral("Encargado"));
-    relabel(Label3, QStringLiteral("Puesto"));
+    rotular(Label3, QStringLiteral("Puesto"));
     DBEdit3->setDataSource(&DSComodin, QStringLiteral("PuestoEnc"));
     Tcomodin.Open();
     ajustarColumnas();
@@ -116,13 +116,13 @@ void TFCatalogos::prepararPuestos() {
     DBEdit3->hide();
     Tcomodin.Close();
     Tcomodin.setTableName(QStringLiteral("CatPuestos"));
-    relabel(Label1, QStringLiteral("Puesto"));
+    rotular(Label1, QStringLiteral("Puesto"));
     DBEdit1->setDataSource(&DSComodin, QStringLiteral("Puesto"));
     DBEdit2->setDataSource(&DSComodin, QString());
     Label2->setBuddy(DBComboBox1);
-    relabel(Label2, QStringLiteral("Tipo"));
+    rotular(Label2, QStringLiteral("Tipo"));
     DBComboBox1->setDataSource(&DSComodin, QStringLiteral("Tipo"));
-    relabel(Label3, QString());
+    rotular(Label3, QString());
     DBEdit3->setDataSource(&DSComodin, QString());
     Tcomodin.Open();
     ajustarColumnas();

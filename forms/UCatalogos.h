@@ -44,7 +44,7 @@ class TFCatalogos : public QDialog {
     void BitBtn1Click();
 
   private:
-    void relabel(QLabel* label, const QString& caption);
+    void rotular(QLabel* label, const QString& caption);
     void ajustarColumnas();
 };
 

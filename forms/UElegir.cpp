@@ -14,41 +14,28 @@
 #include "PantallaComun.h"
 #include "Transaction.h"
 #include "UReportes.h"
+#include "Uconexion.h"
 #include "Udm.h"
 
 using namespace kastrel;
 
 TFElegir* FElegir = nullptr;
 
-namespace {
-QPushButton* button(const QString& text, const char* name, QStyle::StandardPixmap icon,
-                    QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAccessibleName(text);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setAutoDefault(false);
-    return b;
-}
-}  // namespace
-
 TFElegir::TFElegir(QWidget* parent) : QDialog(parent), QElegir(&dm->Conector) {
     setObjectName(QStringLiteral("FElegir"));
     setWindowTitle(QStringLiteral("FElegir"));
     resize(808, 446);
 
-    Label1 = new QLabel(QStringLiteral("Buscar por nombre:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    Label1 = etiqueta(this, "Label1", QStringLiteral("Buscar por nombre:"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setAccessibleName(QStringLiteral("Buscar por nombre"));
     Edit1->setFixedWidth(280);
     Label1->setBuddy(Edit1);
     BitBtn3 =
-        button(QStringLiteral("Seleccionar todos"), "BitBtn3", QStyle::SP_DialogYesButton, this);
+        boton(this, "BitBtn3", QStringLiteral("Seleccionar todos"), QStyle::SP_DialogYesButton);
     BitBtn4 =
-        button(QStringLiteral("Deseleccionar todos"), "BitBtn4", QStyle::SP_DialogNoButton, this);
+        boton(this, "BitBtn4", QStringLiteral("Deseleccionar todos"), QStyle::SP_DialogNoButton);
 
     JvDBUltimGrid1 = new DBGrid(this);
     JvDBUltimGrid1->setObjectName(QStringLiteral("JvDBUltimGrid1"));
@@ -66,8 +53,8 @@ TFElegir::TFElegir(QWidget* parent) : QDialog(parent), QElegir(&dm->Conector) {
     // The grid keeps its size when the window grows, as the screen always had.
     JvDBUltimGrid1->setFixedSize(788, 340);
 
-    BitBtn1 = button(QStringLiteral("Filtrar"), "BitBtn1", QStyle::SP_DialogApplyButton, this);
-    BitBtn2 = button(QStringLiteral("Salir"), "BitBtn2", QStyle::SP_DialogCloseButton, this);
+    BitBtn1 = boton(this, "BitBtn1", QStringLiteral("Filtrar"), QStyle::SP_DialogApplyButton);
+    BitBtn2 = boton(this, "BitBtn2", QStringLiteral("Salir"), QStyle::SP_DialogCloseButton);
 
     auto* l = new QGridLayout(this);
     l->setContentsMargins(10, 8, 10, 8);
@@ -106,6 +93,8 @@ void TFElegir::Edit1Change() {
 // stored and stops at the row that failed. One transaction around the walk
 // spares the disk a flush per row (seconds on a list of a few hundred).
 void TFElegir::marcarTodos(bool elegido) {
+    // A copy first when the settings ask: a walk changes every listed row.
+    RespaldarSiSePide(*QElegir.connection());
     Transaction tx(*QElegir.connection());
     try {
         QElegir.First();

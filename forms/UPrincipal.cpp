@@ -13,9 +13,9 @@
 #include "DataControls.h"
 #include "ImagenesPrincipal.h"
 #include "Messages.h"
+#include "NavBar.h"
 #include "PantallaComun.h"
 #include "Sentencias.h"
-#include "NavBar.h"
 #include "UAcerca.h"
 #include "UBuscar.h"
 #include "UCatalogos.h"
@@ -101,7 +101,7 @@ TFPrincipal::TFPrincipal(QWidget* parent)
 }
 
 void TFPrincipal::crearControles() {
-    QFont negrita(QStringLiteral("Arial"), 12, QFont::Bold);
+    const QFont negrita = fuenteRotulo();
     auto etiqueta = [&](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
@@ -250,7 +250,7 @@ void TFPrincipal::FormCreate() {
     TAreas.Open();
     TPuestos.Open();
     THistorial.Open();
-    log.estado = 0;
+    log.estado = BitacoraEmpleados::sinCambio;
 }
 
 void TFPrincipal::btnPrimeroClick(QAbstractButton* Sender) {

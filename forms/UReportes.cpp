@@ -28,24 +28,15 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-QFont captionFont() { return QFont(QStringLiteral("Arial"), 12, QFont::Bold); }
-
-template <class W>
-W* named(W* w, const char* name, const QString& accessible = QString()) {
-    w->setObjectName(QString::fromLatin1(name));
-    if (!accessible.isEmpty()) w->setAccessibleName(accessible);
-    return w;
-}
-
 QCheckBox* caption(const QString& text, const char* name, QWidget* parent) {
-    auto* c = named(new QCheckBox(text, parent), name, text);
-    c->setFont(captionFont());
+    auto* c = nombrar(new QCheckBox(text, parent), name, text);
+    c->setFont(fuenteRotulo());
     return c;
 }
 
 QComboBox* combo(const QStringList& items, int current, const char* name, const QString& access,
                  QWidget* parent) {
-    auto* c = named(new QComboBox(parent), name, access);
+    auto* c = nombrar(new QComboBox(parent), name, access);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(items);
@@ -82,7 +73,7 @@ QIcon picture(char kind) {
 }
 
 QToolButton* speedButton(char kind, const char* name, const QString& access, QWidget* parent) {
-    auto* b = named(new QToolButton(parent), name, access);
+    auto* b = nombrar(new QToolButton(parent), name, access);
     b->setIcon(picture(kind));
     b->setIconSize(QSize(24, 24));
     b->setAutoRaise(true);
@@ -103,13 +94,13 @@ TForm1::TForm1(QWidget* parent)
     resize(758, 424);
     QConsultas.setSQL(sentenciaInicialCandidatos());
 
-    buildFilters();
-    JvDBUltimGrid1 = named(new DBGrid(this), "JvDBUltimGrid1", QStringLiteral("Candidatos"));
+    crearFiltros();
+    JvDBUltimGrid1 = nombrar(new DBGrid(this), "JvDBUltimGrid1", QStringLiteral("Candidatos"));
     JvDBUltimGrid1->setDataSource(&DSConsulta);
     // Employees' data changes only on the employee screen, where it is logged.
     JvDBUltimGrid1->setOnlyEditable({QStringLiteral("Elegido")});
     ajustarColumnasAlAbrir(JvDBUltimGrid1, &DSConsulta, 260);
-    buildBottom();
+    crearPie();
 
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(8, 6, 8, 6);
@@ -145,7 +136,7 @@ TForm1::TForm1(QWidget* parent)
     for (QHBoxLayout* l : {fila1, fila2, fila3, fila4}) top->addLayout(l);
     top->addWidget(JvDBUltimGrid1, 1);
     top->addLayout(fondo);
-    setTabs();
+    ordenarTabulacion();
 
     alPulsar(BitBtn2, this, &TForm1::BitBtn2Click);
     alPulsar(BitBtn3, this, &TForm1::BitBtn3Click);
@@ -163,14 +154,14 @@ TForm1::TForm1(QWidget* parent)
     LCBDireccion->setListSource(&DSAreas, QStringLiteral("ide"), {QStringLiteral("Area")});
 }
 
-void TForm1::buildFilters() {
+void TForm1::crearFiltros() {
     CBDireccion = caption(QStringLiteral("Por Dirección:"), "CBDireccion", this);
     CBDireccion->setToolTip(QStringLiteral("Debe elegirlo para filtrar por área"));
-    LCBDireccion = named(new DBLookupComboBox(this), "LCBDireccion", QStringLiteral("Dirección"));
+    LCBDireccion = nombrar(new DBLookupComboBox(this), "LCBDireccion", QStringLiteral("Dirección"));
 
     CBNombre = caption(QStringLiteral("Por Nombre:"), "CBNombre", this);
     auto edit = [this](const char* name, const QString& access) {
-        auto* e = named(new QLineEdit(this), name, access);
+        auto* e = nombrar(new QLineEdit(this), name, access);
         e->setValidator(new UpperValidator(e));  // names are kept in capitals
         e->setPlaceholderText(access);
         return e;
@@ -179,50 +170,47 @@ void TForm1::buildFilters() {
     EAPaterno = edit("EAPaterno", QStringLiteral("Apellido paterno"));
     EAMaterno = edit("EAMaterno", QStringLiteral("Apellido materno"));
 
-    Label3 = named(new QLabel(QStringLiteral("Tipo de Puesto:"), this), "Label3");
-    Label3->setFont(captionFont());
+    Label3 = etiqueta(this, "Label3", QStringLiteral("Tipo de Puesto:"));
     CBTipoPuesto = combo(tiposPuestoFiltro(), 0, "CBTipoPuesto", Label3->text(), this);
     CBTipoPuesto->setMinimumContentsLength(22);
     Label3->setBuddy(CBTipoPuesto);
 
     CBJefes = caption(QStringLiteral("Sólo jefes:"), "CBJefes", this);
-    BitBtn2 =
-        named(new QPushButton(QStringLiteral("Buscar"), this), "BitBtn2", QStringLiteral("Buscar"));
+    BitBtn2 = nombrar(new QPushButton(QStringLiteral("Buscar"), this), "BitBtn2",
+                      QStringLiteral("Buscar"));
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     SpeedButton1 = speedButton('f', "SpeedButton1", QStringLiteral("Filtrar resultados"), this);
     SpeedButton2 = speedButton('x', "SpeedButton2", QStringLiteral("Exportar a Excel"), this);
     SpeedButton3 = speedButton('b', "SpeedButton3", QStringLiteral("Formato en blanco"), this);
 }
 
-void TForm1::buildBottom() {
-    BitBtn3 = named(new QPushButton(QStringLiteral("Ir al registro actual"), this), "BitBtn3",
-                    QStringLiteral("Ir al registro actual"));
+void TForm1::crearPie() {
+    BitBtn3 = nombrar(new QPushButton(QStringLiteral("Ir al registro actual"), this), "BitBtn3",
+                      QStringLiteral("Ir al registro actual"));
     BitBtn3->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     BitBtn3->setDefault(true);
 
-    Label1 = named(new QLabel(QStringLiteral("Período:"), this), "Label1");
-    Label1->setFont(captionFont());
+    Label1 = etiqueta(this, "Label1", QStringLiteral("Período:"));
     CBPeriodo = combo(periodos(), 0, "CBPeriodo", QStringLiteral("Período"), this);
     CBMesesJefe = combo(meses(), 2, "CBMesesJefe", QStringLiteral("Mes"), this);
     CBMesesJefe->hide();
     Label1->setBuddy(CBPeriodo);
 
-    Label2 = named(new QLabel(QStringLiteral("Año:"), this), "Label2");
-    Label2->setFont(captionFont());
+    Label2 = etiqueta(this, "Label2", QStringLiteral("Año:"));
     QStringList anios;
     for (int a = 2012; a <= 2028; ++a) anios << QString::number(a);
     CBAnio = combo(anios, 0, "CBAnio", QStringLiteral("Año"), this);
     Label2->setBuddy(CBAnio);
 
-    BitBtn1 = named(new QPushButton(QStringLiteral("Emitir Cédulas"), this), "BitBtn1",
-                    QStringLiteral("Emitir Cédulas"));
+    BitBtn1 = nombrar(new QPushButton(QStringLiteral("Emitir Cédulas"), this), "BitBtn1",
+                      QStringLiteral("Emitir Cédulas"));
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    BitBtn4 =
-        named(new QPushButton(QStringLiteral("&Salir"), this), "BitBtn4", QStringLiteral("Salir"));
+    BitBtn4 = nombrar(new QPushButton(QStringLiteral("&Salir"), this), "BitBtn4",
+                      QStringLiteral("Salir"));
     BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 }
 
-void TForm1::setTabs() {
+void TForm1::ordenarTabulacion() {
     const QList<QWidget*> orden{BitBtn1, LCBDireccion, CBDireccion,  CBNombre,
                                 ENombre, EAPaterno,    EAMaterno,    BitBtn2,
                                 BitBtn3, BitBtn4,      CBPeriodo,    CBAnio,

@@ -89,9 +89,9 @@ class TForm1 : public QDialog {
     void done(int r) override;
 
   private:
-    void buildFilters();
-    void buildBottom();
-    void setTabs();
+    void crearFiltros();
+    void crearPie();
+    void ordenarTabulacion();
 };
 
 extern TForm1* Form1;

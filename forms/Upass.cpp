@@ -55,7 +55,7 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(463, 191);
 
-    QFont labelFont(QStringLiteral("Arial"), 12, QFont::Bold);
+    const QFont labelFont = fuenteRotulo();
     QFont boxFont(QStringLiteral("Arial"), 12);
 
     Label2 = new QLabel(QStringLiteral("Elija al usuario"), this);

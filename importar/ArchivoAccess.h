@@ -4,20 +4,17 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <stdexcept>
 #include <vector>
+
+#include "Error.h"
 
 namespace kastrel {
 
 // A source file that cannot be read; the text names the file and the cause.
-class ErrorOrigen : public std::runtime_error {
+class ErrorOrigen : public Error {
   public:
-    explicit ErrorOrigen(const QString& texto)
-        : std::runtime_error(texto.toStdString()), texto(texto) {}
-    QString mensaje() const { return texto; }
-
-  private:
-    QString texto;
+    using Error::Error;
+    QString mensaje() const { return message(); }
 };
 
 // One cell as the old file stores it. Texts are UTF-8; a null and an empty

@@ -31,10 +31,9 @@ QString templateFolder() {
 void setTemplateFolder(const QString& folder) { folderOverride() = folder; }
 
 void applyPeriod(Report& report, const QString& periodo, const QString& anio) {
-    const auto texts = periodTexts(periodo, anio);
+    const auto texts = textosPeriodo(periodo, anio);
     if (!texts) return;  // an inexact period leaves the template's own texts
-    for (int i = 0; i < 4; ++i)
-        report.setText(QStringLiteral("mes%1").arg(i + 1), texts->months[i]);
+    for (int i = 0; i < 4; ++i) report.setText(QStringLiteral("mes%1").arg(i + 1), texts->meses[i]);
     report.setText(QStringLiteral("Fecha"), texts->fecha);
 }
 
@@ -42,9 +41,9 @@ void applyHeadsDate(Report& report, const QString& mes, const QString& anio) {
     report.setText(QStringLiteral("Fecha"), mes + " DE " + anio);
 }
 
-bool prepareIssue(const IssueRequest& request, Report& report, QString& error) {
+bool prepareIssue(const SolicitudEmision& request, Report& report, QString& error) {
     Report loaded;
-    if (!loadTemplate(templateFileName(request.soloJefes, request.tipoPuesto), loaded, error))
+    if (!loadTemplate(plantillaEmision(request.soloJefes, request.tipoPuesto), loaded, error))
         return false;
     if (request.soloJefes)
         applyHeadsDate(loaded, request.mesJefe, request.anio);
@@ -55,7 +54,7 @@ bool prepareIssue(const IssueRequest& request, Report& report, QString& error) {
 }
 
 bool prepareBlank(Report& report, QString& error) {
-    return loadTemplate(kBlankTemplate, report, error);
+    return loadTemplate(kPlantillaBlanco, report, error);
 }
 
 }  // namespace kastrel

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "IssueRequest.h"
 #include "Report.h"
+#include "SolicitudEmision.h"
 
 namespace kastrel {
 
@@ -20,7 +20,7 @@ void applyHeadsDate(Report& report, const QString& mes, const QString& anio);
 
 // Loads the issue's template afresh from the folder and writes its texts.
 // On failure `report` is untouched and `error` tells the user why.
-bool prepareIssue(const IssueRequest& request, Report& report, QString& error);
+bool prepareIssue(const SolicitudEmision& request, Report& report, QString& error);
 bool prepareBlank(Report& report, QString& error);
 
 }  // namespace kastrel

@@ -4,7 +4,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 
 #include "ReportRenderer.h"
@@ -35,18 +34,13 @@ bool drawAll(const ReportRenderer& renderer, QPainter& painter,
 }  // namespace
 
 bool exportPdf(const ReportRenderer& renderer, const QString& path, const QString& title,
-               QString& error, const ReportProgress& progress) {
-    error.clear();
-    if (renderer.pageCount() == 0) {  // a PDF cannot hold no page at all
-        error = QStringLiteral("El reporte no tiene páginas que exportar.");
-        return false;
-    }
+               const ReportProgress& progress) {
+    if (renderer.pageCount() == 0)  // a PDF cannot hold no page at all
+        throw ExportError(QStringLiteral("El reporte no tiene páginas que exportar."));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("No se pudo crear el archivo «%1»: %2.")
-                    .arg(QDir::toNativeSeparators(path), whyCannotWrite(path));
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        throw ExportError(QStringLiteral("No se pudo crear el archivo «%1»: %2.")
+                              .arg(QDir::toNativeSeparators(path), whyCannotWrite(path)));
     bool complete = true;
     {
         QPdfWriter writer(&file);
@@ -56,11 +50,9 @@ bool exportPdf(const ReportRenderer& renderer, const QString& path, const QStrin
         writer.setResolution(600);
         if (renderer.pageCount() > 0) writer.setPageLayout(layoutFor(renderer, 0));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            error = QStringLiteral("No se pudo escribir el PDF «%1».")
-                        .arg(QDir::toNativeSeparators(path));
-            return false;
-        }
+        if (!painter.begin(&writer))
+            throw ExportError(QStringLiteral("No se pudo escribir el PDF «%1».")
+                                  .arg(QDir::toNativeSeparators(path)));
         complete = drawAll(
             renderer, painter,
             [&](int i) {
@@ -74,11 +66,9 @@ bool exportPdf(const ReportRenderer& renderer, const QString& path, const QStrin
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        error = QStringLiteral("No se pudo guardar el archivo «%1»: %2.")
-                    .arg(QDir::toNativeSeparators(path), whyCannotWrite(path));
-        return false;
-    }
+    if (!file.commit())
+        throw ExportError(QStringLiteral("No se pudo guardar el archivo «%1»: %2.")
+                              .arg(QDir::toNativeSeparators(path), whyCannotWrite(path)));
     return true;
 }
 
@@ -89,50 +79,6 @@ bool prepareReport(const ReportRenderer& renderer, const ReportProgress& progres
         if (progress && !progress(record + 1, sets)) return false;
     }
     return true;
-}
-
-void preparePrinter(QPrinter& printer, const QString& title) {
-    printer.setDocName(title);
-    printer.setCreator(QStringLiteral("Kastrel"));
-    printer.setPageSize(QPageSize(QPageSize::Letter));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setFullPage(true);
-    printer.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
-    printer.setDuplex(QPrinter::DuplexLongSide);
-    printer.setCollateCopies(false);
-}
-
-bool printReport(const ReportRenderer& renderer, QPrinter& printer, QString& error,
-                 const ReportProgress& progress) {
-    error.clear();
-    if (renderer.pageCount() == 0) {
-        error = QStringLiteral("El reporte no tiene páginas que imprimir.");
-        return false;
-    }
-    printer.setFullPage(true);
-    int first = 0, last = renderer.pageCount() - 1;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        first = std::max(0, printer.fromPage() - 1);
-        last = std::min(last, printer.toPage() - 1);
-    }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        error =
-            QStringLiteral("No se pudo iniciar la impresión en «%1».").arg(printer.printerName());
-        return false;
-    }
-    const int total = last - first + 1;
-    bool complete = true;
-    for (int i = first; complete && i <= last; ++i) {
-        if (i > first && !printer.newPage())
-            complete = false;
-        else
-            renderer.render(painter, i);
-        if (complete && progress && !progress(i - first + 1, total)) complete = false;
-    }
-    if (!complete) printer.abort();
-    painter.end();
-    return complete;
 }
 
 }  // namespace kastrel

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-class QPrinter;
+#include "ExportError.h"
 
 namespace kastrel {
 
@@ -14,20 +14,14 @@ using ReportProgress = std::function<bool(int done, int total)>;
 
 // Writes every page to a PDF file (Letter pages as the definition says,
 // "Kastrel" as creator). The file appears only when the whole report is
-// written; on failure or cancel nothing is left and `error` says why
-// (empty after a cancel).
+// written; on failure or cancel nothing is left. Returns false when
+// cancelled; throws ExportError on failure.
 bool exportPdf(const ReportRenderer& renderer, const QString& path, const QString& title,
-               QString& error, const ReportProgress& progress = {});
+               const ReportProgress& progress = {});
 
 // Reads every record's texts once, as the issue does before it shows the
 // preview, reporting each record done; false when `progress` answers false
 // (cancelled), true when every record was read.
 bool prepareReport(const ReportRenderer& renderer, const ReportProgress& progress);
-
-// Letter, full page, two-sided on the long edge: the grid falls on the back
-// of its own cover.
-void preparePrinter(QPrinter& printer, const QString& title);
-bool printReport(const ReportRenderer& renderer, QPrinter& printer, QString& error,
-                 const ReportProgress& progress = {});
 
 }  // namespace kastrel

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
-#include <stdexcept>
+
+#include "ExportError.h"
 
 namespace kastrel {
 
@@ -34,17 +35,6 @@ struct SheetStream {
 // Called now and then with the rows written so far; returning false cancels.
 // The total is -1 while a stream's length is not known.
 using ExportProgress = std::function<bool(int done, int total)>;
-
-// A failed export, with a Spanish text for the user.
-class ExportError : public std::runtime_error {
-  public:
-    explicit ExportError(const QString &message)
-        : std::runtime_error(message.toStdString()), text(message) {}
-    QString message() const { return text; }
-
-  private:
-    QString text;
-};
 
 // Writes the workbook to `path`, replacing a file already there only once the
 // new one is complete: on failure or cancel whatever was at `path` is left as

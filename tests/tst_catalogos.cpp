@@ -9,6 +9,7 @@
 #include "KastrelTestDb.h"
 #include "Messages.h"
 #include "NavBar.h"
+#include "Teclado.h"
 #include "UCatalogos.h"
 #include "Udm.h"
 #include "Upass.h"
@@ -17,12 +18,6 @@
 using namespace kastrel;
 
 namespace {
-
-// Types text as a person does, accented letters included.
-void teclear(QWidget* w, const QString& text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 QStringList titulos(DBGrid* g) {
     QStringList t;
@@ -127,9 +122,9 @@ void TestCatalogos::mayusculasEnAreas() {
     FCatalogos->prepararAreas();
     FCatalogos->show();
     bar()->BtnNuevo->click();
-    teclear(FCatalogos->DBEdit1, QStringLiteral("dirección jurídica"));
-    teclear(FCatalogos->DBEdit2, QStringLiteral("inés ñuño"));
-    teclear(FCatalogos->DBEdit3, QStringLiteral("directora"));
+    teclado::teclear(FCatalogos->DBEdit1, QStringLiteral("dirección jurídica"));
+    teclado::teclear(FCatalogos->DBEdit2, QStringLiteral("inés ñuño"));
+    teclado::teclear(FCatalogos->DBEdit3, QStringLiteral("directora"));
     QCOMPARE(FCatalogos->DBEdit1->text(), QStringLiteral("DIRECCIÓN JURÍDICA"));
     bar()->BtnGuardar->click();
     QCOMPARE(FCatalogos->Tcomodin.State(), DataSetState::Browse);
@@ -145,12 +140,12 @@ void TestCatalogos::mayusculasYTipoLibreEnPuestos() {
     FCatalogos->prepararPuestos();
     FCatalogos->show();
     // Typing into a browsing row starts the edit and sets the bar for it.
-    teclear(FCatalogos->DBComboBox1->lineEdit(), QStringLiteral("s"));
+    teclado::teclear(FCatalogos->DBComboBox1->lineEdit(), QStringLiteral("s"));
     QVERIFY(bar()->BtnGuardar->isEnabled() && !bar()->BtnNuevo->isEnabled());
     bar()->BtnCancelar->click();
     bar()->BtnNuevo->click();
-    teclear(FCatalogos->DBEdit1, QStringLiteral("velador"));
-    teclear(FCatalogos->DBComboBox1->lineEdit(), QStringLiteral("vigilancia"));
+    teclado::teclear(FCatalogos->DBEdit1, QStringLiteral("velador"));
+    teclado::teclear(FCatalogos->DBComboBox1->lineEdit(), QStringLiteral("vigilancia"));
     QCOMPARE(FCatalogos->DBComboBox1->currentText(), QStringLiteral("VIGILANCIA"));
     bar()->BtnGuardar->click();
     QCOMPARE(leer("SELECT Tipo FROM CatPuestos WHERE Puesto = 'VELADOR'"),
@@ -169,7 +164,7 @@ void TestCatalogos::salirNoGuardaLoPendiente() {
     FCatalogos->prepararAreas();
     FCatalogos->show();
     bar()->BtnUltimo->click();
-    teclear(FCatalogos->DBEdit2, QStringLiteral(" x"));
+    teclado::teclear(FCatalogos->DBEdit2, QStringLiteral(" x"));
     QCOMPARE(FCatalogos->Tcomodin.State(), DataSetState::Edit);
     FCatalogos->BitBtn1->click();
     FCatalogos->prepararAreas();

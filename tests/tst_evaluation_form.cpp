@@ -177,7 +177,7 @@ class TestEvaluationForm : public QObject {
         QFETCH(bool, jefes);
         QFETCH(QString, tipo);
         QFETCH(QString, file);
-        QCOMPARE(templateFileName(jefes, tipo), file);
+        QCOMPARE(plantillaEmision(jefes, tipo), file);
     }
 
     void periodTexts_data() {
@@ -198,7 +198,7 @@ class TestEvaluationForm : public QObject {
         QFETCH(QString, periodo);
         QFETCH(QStringList, months);
         QFETCH(QString, fecha);
-        IssueRequest request{false, "SERVICIOS", periodo, "MARZO", "2024"};
+        SolicitudEmision request{false, "SERVICIOS", periodo, "MARZO", "2024"};
         Report r;
         QString error;
         QVERIFY2(prepareIssue(request, r, error), qPrintable(error));
@@ -251,12 +251,10 @@ class TestEvaluationForm : public QObject {
         QTemporaryDir dir;
         const QString pdf = dir.filePath("cedulas.pdf");
         int calls = 0;
-        QVERIFY2(exportPdf(renderer, pdf, r.name, error,
-                           [&](int done, int total) {
-                               ++calls;
-                               return done <= total;
-                           }),
-                 qPrintable(error));
+        QVERIFY(exportPdf(renderer, pdf, r.name, [&](int done, int total) {
+            ++calls;
+            return done <= total;
+        }));
         QCOMPARE(calls, 6);
         const QString info = run("pdfinfo", {pdf});
         QVERIFY2(info.contains(QRegularExpression("Pages:\\s+6\\b")), qPrintable(info));
@@ -294,8 +292,12 @@ class TestEvaluationForm : public QObject {
         MemoryReportDataset none(kColumns);
         QCOMPARE(ReportRenderer(r, &none).pageCount(), 0);
         QTemporaryDir empty;
-        QVERIFY(!exportPdf(ReportRenderer(r, &none), empty.filePath("x.pdf"), r.name, error));
-        QVERIFY2(error.contains("no tiene páginas"), qPrintable(error));
+        try {
+            exportPdf(ReportRenderer(r, &none), empty.filePath("x.pdf"), r.name);
+            QFAIL("an empty report was written");
+        } catch (const ExportError& e) {
+            QVERIFY2(e.message().contains("no tiene páginas"), qPrintable(e.message()));
+        }
         QVERIFY(!QFile::exists(empty.filePath("x.pdf")));
 
         QVERIFY(prepareBlank(r, error));
@@ -303,7 +305,7 @@ class TestEvaluationForm : public QObject {
         QCOMPARE(blank.pageCount(), 2);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("blanco.pdf");
-        QVERIFY(exportPdf(blank, pdf, r.name, error));
+        QVERIFY(exportPdf(blank, pdf, r.name));
         const QString text = run("pdftotext", {pdf, "-"});
         QVERIFY(text.contains("NOMBRE:") && !text.contains("["));
     }

@@ -159,7 +159,8 @@ void TestNavBar::creation() {
         QCOMPARE(NavBar::tagOf(b), i + 1);
         QCOMPARE(b->property("Hint").toString(), pistas[i]);
         QVERIFY2(b->toolTip().isEmpty(), "hints are stored, never shown");
-        QCOMPARE(b->height(), 61);
+        // Picture and caption both show: nothing of the button is cut off.
+        QVERIFY2(b->height() >= b->sizeHint().height(), qPrintable(b->objectName()));
         QCOMPARE(b->iconSize(), QSize(32, 32));
         // The greyed variant differs from the picture itself.
         const QImage normal = b->icon().pixmap(32, 32, QIcon::Normal).toImage();
@@ -205,8 +206,10 @@ void TestNavBar::accessKeys() {
     p->ventana.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&p->ventana));
     QTest::keyClick(&p->ventana, Qt::Key(key), Qt::AltModifier);
-    // An access key presses its button the way Qt animates a click.
-    QTest::qWait(300);
+    // An access key presses its button the way Qt animates a click: the
+    // button stays down until the click is delivered.
+    const auto botones = p->barra->buttons();
+    QTRY_VERIFY(std::none_of(botones.begin(), botones.end(), [](auto* b) { return b->isDown(); }));
     QCOMPARE(p->tabla.RecNo(), recNo);
     QCOMPARE(QString::fromLatin1(kEstados[int(p->tabla.State())]), estado);
 }

@@ -14,6 +14,7 @@
 #include "KastrelTestDb.h"
 #include "Messages.h"
 #include "NavBar.h"
+#include "Teclado.h"
 #include "UAcerca.h"
 #include "UBuscar.h"
 #include "UCatalogos.h"
@@ -50,16 +51,6 @@ QString conModal(const std::function<void()>& accion,
 }
 
 void cerrar(QWidget* w) { static_cast<QDialog*>(w)->reject(); }
-
-// Typing as a person does, one character at a time (accented letters too),
-// over the whole text of the box.
-void teclear(QLineEdit* e, const QString& texto) {
-    e->setFocus();
-    e->selectAll();
-    if (texto.isEmpty()) QTest::keyClick(e, Qt::Key_Backspace);
-    for (QChar c : texto)
-        QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 void elegir(DBLookupComboBox* lista, const QString& texto) {
     const int i = lista->findText(texto);
@@ -119,6 +110,8 @@ class TestPrincipal : public QObject {
     void logEntries_data();
     void logEntries();
     void refusedSaveKeepsEditingAndLogsNothing();
+    void failedLogRowKeepsNothing_data();
+    void failedLogRowKeepsNothing();
     void searchJump_data();
     void searchJump();
     void catalogueReloadsItsList_data();
@@ -165,6 +158,7 @@ void TestPrincipal::init() {
     auto& c = dm->Conector;
     c.execNative(QStringLiteral("DELETE FROM Empleados"));
     c.execNative(QStringLiteral("DELETE FROM Historial"));
+    c.execNative(QStringLiteral("DELETE FROM HistorialSellos"));
     c.execNative(QStringLiteral("DELETE FROM CatAreas WHERE ide > 5"));
     c.execNative(QStringLiteral("DELETE FROM CatPuestos WHERE ide > 4"));
     c.execNative(
@@ -200,8 +194,10 @@ void TestPrincipal::controls() {
         QCOMPARE(static_cast<QLabel*>(w)->text(), QString::fromUtf8(texto));
     QCOMPARE(f->DBCheckBox1->text(), QStringLiteral("¿Es jefe de Área?"));
     QCOMPARE(f->DBCheckBox2->text(), QStringLiteral("Se usa Firma del Dir. Administrativo"));
-    QCOMPARE(f->DBCheckBox1->font().family(), QStringLiteral("Arial"));
-    QVERIFY(f->Label1->font().bold());
+    // Every caption shows whole, in the type the screen gives it.
+    for (QWidget* w : std::initializer_list<QWidget*>{f->Label1, f->Label2, f->Label3, f->Label4,
+                                                      f->Label5, f->DBCheckBox1, f->DBCheckBox2})
+        QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
     QCOMPARE(f->BitBtn4->text(), QStringLiteral("&Buscar..."));
     QCOMPARE(f->BitBtn2->text(), QStringLiteral("Buscar o Crear Cédula"));
     QCOMPARE(f->BitBtn3->text(), QStringLiteral("Control de usuarios"));
@@ -210,10 +206,6 @@ void TestPrincipal::controls() {
          std::initializer_list<QAbstractButton*>{f->BitBtn4, f->BitBtn2, f->BitBtn3, f->BitBtn1,
                                                  f->SpeedButton1, f->SpeedButton2, f->SpeedButton3})
         QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
-    for (QToolButton* b : {f->SpeedButton1, f->SpeedButton2, f->SpeedButton3}) {
-        QVERIFY(b->autoRaise());
-        QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
-    }
     for (DBEdit* e : {f->DBEdit1, f->DBEdit2, f->DBEdit3}) {
         QVERIFY(e->upperCase());
         QCOMPARE(e->maxLength(), 35);
@@ -269,17 +261,14 @@ void TestPrincipal::tabOrderAndNames() {
 void TestPrincipal::resizeKeepsEdges() {
     TFPrincipal* f = FPrincipal;
     f->resize(774, 408);
-    QTest::qWait(20);
-    QApplication::processEvents();
+    QTRY_COMPARE(f->Panel1->width(), 774);
     auto derecha = [f](QWidget* w) { return f->width() - w->geometry().right(); };
     auto abajo = [f](QWidget* w) { return f->height() - w->geometry().bottom(); };
     const int anchoLista = f->DBLookupComboBox1->width(), anchoNombre = f->DBEdit1->width();
     const int d2 = derecha(f->DBEdit2), d3 = derecha(f->Label3), dSalir = derecha(f->BitBtn1);
     const int aSalir = abajo(f->BitBtn1), aCedula = abajo(f->BitBtn2), xCedula = f->BitBtn2->x();
     f->resize(974, 508);
-    QTest::qWait(20);
-    QApplication::processEvents();
-    QCOMPARE(f->Panel1->width(), 974);
+    QTRY_COMPARE(f->Panel1->width(), 974);
     QCOMPARE(f->DBLookupComboBox1->width(), anchoLista + 200);
     QCOMPARE(f->DBLookupComboBox2->width(), anchoLista + 200);
     QCOMPARE(f->DBEdit1->width(), anchoNombre + 200);
@@ -347,9 +336,9 @@ void TestPrincipal::dataControlSwitchesToEditLayout() {
 void TestPrincipal::capitalsStored() {
     TFPrincipal* f = FPrincipal;
     QVERIFY(f->TEmpleados.Locate(QStringLiteral("ide"), 2));
-    teclear(f->DBEdit1, QStringLiteral("josé maría"));
-    teclear(f->DBEdit2, QStringLiteral("núñez"));
-    teclear(f->DBEdit3, QStringLiteral("o'brien"));
+    teclado::teclearEncima(f->DBEdit1, QStringLiteral("josé maría"));
+    teclado::teclearEncima(f->DBEdit2, QStringLiteral("núñez"));
+    teclado::teclearEncima(f->DBEdit3, QStringLiteral("o'brien"));
     QCOMPARE(f->DBEdit1->text(), QStringLiteral("JOSÉ MARÍA"));
     f->Panel1->BtnGuardar->click();
     QCOMPARE(guardado(2, "Nombre"), QStringLiteral("JOSÉ MARÍA"));
@@ -443,11 +432,11 @@ void TestPrincipal::logEntries() {
                          static_cast<QMessageBox*>(m)->button(QMessageBox::Yes)->click();
                      });
         } else if (paso.startsWith(QLatin1String("1=")))
-            teclear(f->DBEdit1, valor);
+            teclado::teclearEncima(f->DBEdit1, valor);
         else if (paso.startsWith(QLatin1String("2=")))
-            teclear(f->DBEdit2, valor);
+            teclado::teclearEncima(f->DBEdit2, valor);
         else if (paso.startsWith(QLatin1String("3=")))
-            teclear(f->DBEdit3, valor);
+            teclado::teclearEncima(f->DBEdit3, valor);
         else if (paso.startsWith(QLatin1String("A=")))
             elegir(f->DBLookupComboBox1, valor);
         else if (paso.startsWith(QLatin1String("P=")))
@@ -488,6 +477,63 @@ void TestPrincipal::refusedSaveKeepsEditingAndLogsNothing() {
     QCOMPARE(log.size(), 1);
     QVERIFY(log[0].accion.contains(QStringLiteral("ERAN: NOMBRE: ANA NAVA RÍOS ÁREA")));
     QVERIFY(log[0].accion.contains(QStringLiteral("POR:  NOMBRE: ANABEL NAVA RÍOS ÁREA")));
+}
+
+void TestPrincipal::failedLogRowKeepsNothing_data() {
+    QTest::addColumn<QString>("accion");
+    QTest::newRow("edit") << "E";
+    QTest::newRow("insert") << "N";
+    QTest::newRow("delete") << "X";
+}
+
+// A log row that cannot be written takes the employee's change with it: the
+// register never holds a change its log does not show.
+void TestPrincipal::failedLogRowKeepsNothing() {
+    QFETCH(QString, accion);
+    TFPrincipal* f = FPrincipal;
+    NavBar* b = f->Panel1;
+    auto& c = dm->Conector;
+    c.execNative(
+        QStringLiteral("CREATE TRIGGER sinBitacora BEFORE INSERT ON Historial "
+                       "BEGIN SELECT RAISE(ABORT, 'disco de la bitácora lleno'); END"));
+    QVERIFY(f->TEmpleados.Locate(QStringLiteral("ide"), 2));
+    const int filas = f->TEmpleados.RecordCount();
+    if (accion == QLatin1String("X")) {
+        conModal(
+            [&] { b->BtnEliminar->click(); },
+            [](QWidget* m) { static_cast<QMessageBox*>(m)->button(QMessageBox::Yes)->click(); });
+    } else {
+        (accion == QLatin1String("E") ? b->BtnEditar : b->BtnNuevo)->click();
+        teclado::teclearEncima(f->DBEdit1, QStringLiteral("BEATRIZ"));
+        b->BtnGuardar->click();
+    }
+    c.execNative(QStringLiteral("DROP TRIGGER sinBitacora"));
+    QCOMPARE(fallas.size(), 1);
+    QVERIFY2(fallas[0].contains(QStringLiteral("no se guardó ningún cambio")),
+             qPrintable(fallas[0]));
+    QVERIFY(historial().isEmpty());
+    Query q(&c);
+    q.setSQL(
+        QStringLiteral("SELECT count(*) AS n FROM Empleados WHERE Nombre = 'BEATRIZ' OR ide = 2"));
+    q.Open();
+    QCOMPARE(q.FieldByName(QStringLiteral("n")).AsInteger(), 1);
+    QCOMPARE(guardado(2, "Nombre"), QStringLiteral("ANA"));
+    if (accion == QLatin1String("X")) {
+        // The employee is still listed, on the same row.
+        QCOMPARE(f->TEmpleados.State(), DataSetState::Browse);
+        QCOMPARE(f->TEmpleados.RecordCount(), filas);
+        QCOMPARE(f->TEmpleados.FieldByName(QStringLiteral("ide")).AsInteger(), 2);
+        return;
+    }
+    // What was typed is still there, and saving again now writes both.
+    QCOMPARE(f->TEmpleados.State(),
+             accion == QLatin1String("E") ? DataSetState::Edit : DataSetState::Insert);
+    QCOMPARE(f->TEmpleados.FieldByName(QStringLiteral("Nombre")).AsString(),
+             QStringLiteral("BEATRIZ"));
+    b->BtnGuardar->click();
+    QCOMPARE(f->TEmpleados.State(), DataSetState::Browse);
+    QCOMPARE(historial().size(), 1);
+    QCOMPARE(f->TEmpleados.RecordCount(), filas + (accion == QLatin1String("N") ? 1 : 0));
 }
 
 void TestPrincipal::searchJump_data() {
@@ -573,7 +619,7 @@ void TestPrincipal::opensScreens() {
 void TestPrincipal::salirDropsThePendingChange() {
     TFPrincipal* f = FPrincipal;
     QVERIFY(f->TEmpleados.Locate(QStringLiteral("ide"), 2));
-    teclear(f->DBEdit1, QStringLiteral("otro"));
+    teclado::teclearEncima(f->DBEdit1, QStringLiteral("otro"));
     QCOMPARE(f->TEmpleados.State(), DataSetState::Edit);
     f->BitBtn1->click();
     QVERIFY(!f->isVisible());

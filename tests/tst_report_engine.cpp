@@ -14,6 +14,7 @@
 #include "ReportDataset.h"
 #include "ReportExpression.h"
 #include "ReportOutput.h"
+#include "ReportPrinting.h"
 #include "ReportRenderer.h"
 #include "ReportXml.h"
 
@@ -334,16 +335,20 @@ class TestReportEngine : public QObject {
         PreviewWindow window(evaluationForm(), &data);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("vista.pdf");
-        QString error;
-        QVERIFY2(window.exportPdfTo(pdf, error), qPrintable(error));
+        QVERIFY(window.exportPdfTo(pdf));
         QProcess info;
         info.start("pdfinfo", {pdf});
         QVERIFY(info.waitForFinished());
         QVERIFY(
             QString(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+4\\b")));
         // An unwritable path is reported and leaves no file.
-        QVERIFY(!window.exportPdfTo(dir.filePath("no/existe/x.pdf"), error));
-        QVERIFY2(error.contains("No se pudo crear"), qPrintable(error));
+        try {
+            window.exportPdfTo(dir.filePath("no/existe/x.pdf"));
+            QFAIL("an unwritable path was reported as written");
+        } catch (const ExportError& e) {
+            QVERIFY2(e.message().contains("No se pudo crear"), qPrintable(e.message()));
+        }
+        QVERIFY(!QFile::exists(dir.filePath("no/existe/x.pdf")));
     }
 
     // The print path, with the printer writing a file: Letter, long-edge
@@ -362,14 +367,11 @@ class TestReportEngine : public QObject {
         printer.setOutputFileName(dir.filePath("impreso.pdf"));
         printer.setPrintRange(QPrinter::PageRange);
         printer.setFromTo(3, 4);
-        QString error;
         int steps = 0;
-        QVERIFY2(printReport(renderer, printer, error,
-                             [&](int, int total) {
-                                 ++steps;
-                                 return total == 2;
-                             }),
-                 qPrintable(error));
+        QVERIFY(printReport(renderer, printer, [&](int, int total) {
+            ++steps;
+            return total == 2;
+        }));
         QCOMPARE(steps, 2);
         QProcess text;
         text.start("pdftotext", {dir.filePath("impreso.pdf"), "-"});

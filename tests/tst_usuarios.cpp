@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "Modales.h"
 #include "NavBar.h"
+#include "Teclado.h"
 #include "UBitacora.h"
 #include "Udm.h"
 #include "Upass.h"
@@ -20,15 +21,6 @@ using namespace kastrel;
 namespace {
 
 const QString kNoEsLaMisma = QStringLiteral("La contraseña no es la misma");
-
-// Replaces a box's text as a person does: select all, then type or erase.
-void escribir(QLineEdit* w, const QString& text) {
-    w->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(w, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(w, text);
-}
 
 QString leer(const QString& sql) {
     Connection c;
@@ -127,9 +119,9 @@ void TestUsuarios::confirmacion() {
     bar()->BtnSiguiente->click();
     bar()->btnAtras->click();  // user A is current, its password in the confirmation
     (nuevo ? bar()->BtnNuevo : bar()->BtnEditar)->click();
-    if (!usuario.isNull()) escribir(FUsuarios->DBEdit2, usuario);
-    if (!pass.isNull()) escribir(FUsuarios->DBEdit1, pass);
-    if (!repetida.isNull()) escribir(FUsuarios->Edit1, repetida);
+    if (!usuario.isNull()) teclado::teclearEncima(FUsuarios->DBEdit2, usuario);
+    if (!pass.isNull()) teclado::teclearEncima(FUsuarios->DBEdit1, pass);
+    if (!repetida.isNull()) teclado::teclearEncima(FUsuarios->Edit1, repetida);
     const QString nombre = FUsuarios->DBEdit2->text();
     const QString clave = FUsuarios->DBEdit1->text();
 
@@ -161,8 +153,8 @@ void TestUsuarios::cancelarTrasRechazo() {
     bar()->btnPrimero->click();
     const QString guardada = FUsuarios->DBEdit1->text();
     bar()->BtnEditar->click();
-    escribir(FUsuarios->DBEdit1, QStringLiteral("aaa"));
-    escribir(FUsuarios->Edit1, QStringLiteral("bbb"));
+    teclado::teclearEncima(FUsuarios->DBEdit1, QStringLiteral("aaa"));
+    teclado::teclearEncima(FUsuarios->Edit1, QStringLiteral("bbb"));
     QCOMPARE(guardar(), QStringList{kNoEsLaMisma});
     bar()->BtnCancelar->click();
     QCOMPARE(FUsuarios->DBEdit1->text(), guardada);
@@ -178,7 +170,7 @@ void TestUsuarios::cancelarTrasRechazo() {
 void TestUsuarios::listaGuardaOAnulaAntesDeMoverse() {
     bar()->btnPrimero->click();
     auto* lista = FUsuarios->DBGrid1;
-    escribir(FUsuarios->DBEdit1, QStringLiteral("zzz"));
+    teclado::teclearEncima(FUsuarios->DBEdit1, QStringLiteral("zzz"));
     QCOMPARE(FUsuarios->TUsuarios.State(), DataSetState::Edit);
     const QStringList cajas =
         modales::cajas([&] { lista->setCurrentIndex(lista->model()->index(1, 1)); });

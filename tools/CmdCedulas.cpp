@@ -14,6 +14,8 @@
 #include "Emision.h"
 #include "Listas.h"
 #include "OpcionesCandidatos.h"
+#include "OpcionesRegistro.h"
+#include "RegistroEmision.h"
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
 
@@ -112,9 +114,10 @@ int escribir(const Report& reporte, const ReportDataset* datos, const QString& p
         errorLine(QStringLiteral("La lista de candidatos está vacía: no se escribió ningún PDF."));
         return 1;
     }
-    QString error;
-    if (!exportPdf(renderer, pdf, reporte.name, error, avance())) {
-        errorLine(error);
+    try {
+        exportPdf(renderer, pdf, reporte.name, avance());
+    } catch (const Error& e) {
+        errorLine(e.message());
         return 1;
     }
     QTextStream(stdout)
@@ -125,6 +128,21 @@ int escribir(const Report& reporte, const ReportDataset* datos, const QString& p
                     cedulas == 1 ? QStringLiteral("escrita") : QStringLiteral("escritas"), pdf)
         << Qt::endl;
     return 0;
+}
+
+// Records the batch written; a register not yet brought up to date keeps no
+// record. The exit code: the forms are written either way, so a failure
+// to record is reported and counted as one.
+int anotar(Connection& conn, const Emision& e) {
+    try {
+        registrarEmision(conn, e);
+        return 0;
+    } catch (const DatabaseError& fallo) {
+        errorLine(
+            QStringLiteral("Las cédulas se escribieron, pero no se pudo anotar la emisión: %1")
+                .arg(fallo.message()));
+        return 1;
+    }
 }
 
 }  // namespace
@@ -154,10 +172,19 @@ int cmdCedulas(const QStringList& args) {
             errorLine(error);
             return 2;
         }
-        return escribir(reporte, nullptr, o.pdf, 1);
+        Connection conn;
+        if (!o.lista.db.isEmpty()) {
+            if (const QString fallo = abrirRegistro(o.lista.db, conn); !fallo.isEmpty()) {
+                errorLine(fallo);
+                return 2;
+            }
+        }
+        const int code = escribir(reporte, nullptr, o.pdf, 1);
+        if (code != 0 || !conn.Connected()) return code;
+        return anotar(conn, emisionEnBlanco(usuarioDelSistema()));
     }
-    const IssueRequest pedido{o.lista.filtro.soloJefes, o.lista.filtro.tipoPuesto, o.periodo, o.mes,
-                              o.anio};
+    const SolicitudEmision pedido{o.lista.filtro.soloJefes, o.lista.filtro.tipoPuesto, o.periodo,
+                                  o.mes, o.anio};
     if (!prepareIssue(pedido, reporte, error)) {
         errorLine(error);
         return 2;
@@ -171,7 +198,9 @@ int cmdCedulas(const QStringList& args) {
     try {
         consulta.Open();
         const DataSetReport datos(consulta);
-        return escribir(reporte, &datos, o.pdf, datos.recordCount());
+        const int code = escribir(reporte, &datos, o.pdf, datos.recordCount());
+        if (code != 0) return code;
+        return anotar(conn, emisionDe(pedido, consulta.SQL(), &datos, usuarioDelSistema()));
     } catch (const DatabaseError& e) {
         errorLine(e.message());
         return 2;

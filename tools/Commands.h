@@ -13,6 +13,13 @@ int copiarRegistro(const QString& origen, const QString& destino);
 int cmdUsuario(const QStringList& args);
 // 0 all imported, 3 rows rejected, 2 bad input, 1 write failed, 130 interrupted.
 int cmdImportar(const QStringList& args);
+// verificar: 0 whole, 4 broken, 3 not brought up to date, 2 bad option or file.
+int cmdVerificar(const QStringList& args);
+int cmdSello(const QStringList& args);
+int cmdActualizar(const QStringList& args);
+int cmdEmisiones(const QStringList& args);
+int cmdRespaldo(const QStringList& args);
+int cmdRestaurar(const QStringList& args);
 
 // Prints text on stderr with a line end.
 void errorLine(const QString& text);

@@ -25,7 +25,14 @@ const char* kUsage =
     "    filtros: --direccion CLAVE --nombre T --apaterno T --amaterno T --tipo TIPO --jefes"
     " --elegidos\n"
     "    --plantillas CARPETA (por omisión, Reportes junto al programa o la"
-    " carpeta instalada share/kastrel/Reportes)\n";
+    " carpeta instalada share/kastrel/Reportes)\n"
+    "  kastrel-admin actualizar [--db RUTA]\n"
+    "  kastrel-admin verificar [--db RUTA] [--sello SELLO]\n"
+    "  kastrel-admin sello [--db RUTA]\n"
+    "  kastrel-admin emisiones [--db RUTA] [--desde FECHA] [--hasta FECHA] [--csv ARCHIVO]\n"
+    "  kastrel-admin respaldo DESTINO [--db RUTA]\n"
+    "  kastrel-admin restaurar ORIGEN [--db RUTA]\n"
+    "    --db por omisión: Kastrelia.db junto al programa\n";
 }
 
 // Without a desktop session Qt warns that it has no runtime folder; the
@@ -78,6 +85,12 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("copiar")) return cmdCopiar(args);
     if (command == QLatin1String("usuario")) return cmdUsuario(args);
     if (command == QLatin1String("importar")) return cmdImportar(args);
+    if (command == QLatin1String("verificar")) return cmdVerificar(args);
+    if (command == QLatin1String("sello")) return cmdSello(args);
+    if (command == QLatin1String("actualizar")) return cmdActualizar(args);
+    if (command == QLatin1String("emisiones")) return cmdEmisiones(args);
+    if (command == QLatin1String("respaldo")) return cmdRespaldo(args);
+    if (command == QLatin1String("restaurar")) return cmdRestaurar(args);
     errorLine(QStringLiteral("Orden desconocida: %1\n%2").arg(command, QString::fromUtf8(kUsage)));
     return 2;
 }

@@ -53,7 +53,7 @@ bool guarded(const std::function<void()>& body) {
         body();
         return true;
     } catch (const Abort&) {
-    } catch (const DatabaseError& e) {
+    } catch (const Error& e) {
         reportFailure(e.message());
     } catch (const std::exception& e) {
         reportFailure(QString::fromLocal8Bit(e.what()));

@@ -18,9 +18,16 @@ void reportFailure(const QString& text);
 using FailureReporter = std::function<void(const QString&)>;
 void setFailureReporter(FailureReporter reporter);  // empty restores the box
 
-// Runs one slot or event handler body so that no exception reaches a Qt
-// frame: a silent abort shows nothing, anything else goes to reportFailure.
-// Returns false when the body did not run to its end.
+// How a routine says it failed, everywhere in the program: it throws an
+// Error (DatabaseError, ExportError, ...) carrying the text the user reads.
+// A before-event that stops an operation on purpose throws Abort, which
+// shows nothing. A cancel by the user is no failure: the routine returns
+// false. Nothing else: no error texts handed back beside a bool, no
+// swallowed failures.
+//
+// Every slot and event handler body runs in guarded(), the one place that
+// turns a failure into a message (reportFailure), so that no exception
+// reaches a Qt frame. Returns false when the body did not run to its end.
 bool guarded(const std::function<void()>& body);
 
 }  // namespace kastrel

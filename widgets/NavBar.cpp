@@ -27,42 +27,42 @@ QIcon picture(int tag) {
         p.fillPath(path, col);
     };
     switch (tag) {
-        case 1:
+        case navFirst:
             p.fillRect(QRectF(6, 7, 4, 18), blue);
             tri({26, 6}, {26, 26}, {11, 16}, blue);
             break;
-        case 2:
+        case navPrior:
             tri({23, 6}, {23, 26}, {8, 16}, blue);
             break;
-        case 3:
+        case navNext:
             tri({9, 6}, {9, 26}, {24, 16}, blue);
             break;
-        case 4:
+        case navLast:
             tri({6, 6}, {6, 26}, {21, 16}, blue);
             p.fillRect(QRectF(22, 7, 4, 18), blue);
             break;
-        case 5:
+        case navInsert:
             p.fillRect(QRectF(13, 5, 6, 22), green);
             p.fillRect(QRectF(5, 13, 22, 6), green);
             break;
-        case 6: {
+        case navEdit: {
             p.setPen(QPen(amber, 5, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(8, 24), QPointF(24, 8));
             p.setPen(QPen(Qt::darkGray, 2));
             p.drawLine(QPointF(5, 27), QPointF(9, 27));
             break;
         }
-        case 7:
+        case navDelete:
             p.setPen(QPen(red, 5, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(8, 8), QPointF(24, 24));
             p.drawLine(QPointF(24, 8), QPointF(8, 24));
             break;
-        case 8:
+        case navPost:
             p.fillRect(QRectF(6, 6, 20, 20), blue);
             p.fillRect(QRectF(10, 6, 12, 7), Qt::white);
             p.fillRect(QRectF(10, 18, 12, 8), QColor(220, 220, 220));
             break;
-        case 9:
+        case navCancel:
             p.setPen(QPen(red, 4));
             p.drawEllipse(QRectF(6, 6, 20, 20));
             p.drawLine(QPointF(10, 22), QPointF(22, 10));

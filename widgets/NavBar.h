@@ -3,9 +3,24 @@
 #include <QFrame>
 #include <QToolButton>
 #include <array>
+#include <cstdint>
 #include <functional>
 
 namespace kastrel {
+
+// The action of each button of the bar, kept as the button's Tag: 1 to 9 in
+// the order the buttons stand.
+enum NavAction : uint8_t {
+    navFirst = 1,
+    navPrior,
+    navNext,
+    navLast,
+    navInsert,
+    navEdit,
+    navDelete,
+    navPost,
+    navCancel
+};
 
 // The nine-button record bar along the top of a table screen. It only lays
 // the buttons out; what they do is NavegarTabla's, driven by the screen's one

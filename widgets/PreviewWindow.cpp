@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -19,23 +18,11 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "ReportOutput.h"
+#include "Messages.h"
+#include "ReportPrinting.h"
 
 namespace kastrel {
 namespace {
-
-// Qt frames must never see an exception: each slot body runs in here.
-template <typename F>
-void guarded(QWidget* owner, F&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        QMessageBox::critical(owner, QStringLiteral("Error"), QString::fromUtf8(e.what()));
-    } catch (...) {
-        QMessageBox::critical(owner, QStringLiteral("Error"),
-                              QStringLiteral("Ocurrió un error inesperado."));
-    }
-}
 
 const QList<std::pair<QString, double>> kZooms{{"50 %", 0.5},
                                                {"75 %", 0.75},
@@ -187,7 +174,7 @@ void PreviewWindow::buildUi() {
 }
 
 void PreviewWindow::showPage(int page) {
-    guarded(this, [&] {
+    guarded([&] {
         page_ = std::clamp(page, 0, std::max(0, pageCount() - 1));
         redraw();
         updateControls();
@@ -195,7 +182,7 @@ void PreviewWindow::showPage(int page) {
 }
 
 void PreviewWindow::setZoom(double zoom) {
-    guarded(this, [&] {
+    guarded([&] {
         fit_ = Fit::None;
         zoom_ = std::clamp(zoom, 0.1, 8.0);
         redraw();
@@ -206,7 +193,7 @@ void PreviewWindow::zoomChosen(int index) {
     const double value = zoomBox_->itemData(index).toDouble();
     if (value > 0) return setZoom(value);
     fit_ = value == -1 ? Fit::Width : Fit::Page;
-    guarded(this, [&] {
+    guarded([&] {
         zoom_ = fitZoom();
         redraw();
     });
@@ -224,7 +211,7 @@ double PreviewWindow::fitZoom() const {
 void PreviewWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     if (fit_ != Fit::None) {
-        guarded(this, [&] {
+        guarded([&] {
             zoom_ = fitZoom();
             redraw();
         });
@@ -275,7 +262,7 @@ bool PreviewWindow::withProgress(
 }
 
 void PreviewWindow::print() {
-    guarded(this, [&] {
+    guarded([&] {
         if (pageCount() == 0) return;
         QPrinter printer(QPrinter::HighResolution);
         preparePrinter(printer, report_.name);
@@ -285,35 +272,30 @@ void PreviewWindow::print() {
         dialog.setOption(QAbstractPrintDialog::PrintPageRange);
         dialog.setMinMax(1, pageCount());
         if (dialog.exec() != QDialog::Accepted) return;
-        QString error;
-        withProgress(QStringLiteral("Imprimiendo"), [&](const auto& step) {
-            return printReport(renderer_, printer, error, step);
+        const bool done = withProgress(QStringLiteral("Imprimiendo"), [&](const auto& step) {
+            return printReport(renderer_, printer, step);
         });
-        if (!error.isEmpty()) showError(error);
+        if (done && onIssued) onIssued();
     });
 }
 
 void PreviewWindow::exportToPdf() {
-    guarded(this, [&] {
+    guarded([&] {
         QString path =
             QFileDialog::getSaveFileName(this, QStringLiteral("Exportar a PDF"), QString(),
                                          QStringLiteral("Documento PDF (*.pdf)"));
         if (path.isEmpty()) return;
         if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
-        QString error;
-        if (!exportPdfTo(path, error) && !error.isEmpty()) showError(error);
+        exportPdfTo(path);
     });
 }
 
-bool PreviewWindow::exportPdfTo(const QString& path, QString& error) {
-    return withProgress(QStringLiteral("Exportando a PDF"), [&](const auto& step) {
-        return exportPdf(renderer_, path, report_.name, error, step);
+bool PreviewWindow::exportPdfTo(const QString& path) {
+    const bool done = withProgress(QStringLiteral("Exportando a PDF"), [&](const auto& step) {
+        return exportPdf(renderer_, path, report_.name, step);
     });
-}
-
-void PreviewWindow::showError(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
-    box.exec();
+    if (done && onIssued) onIssued();
+    return done;
 }
 
 }  // namespace kastrel

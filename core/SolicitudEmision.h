@@ -7,7 +7,7 @@
 namespace kastrel {
 
 // What the issue screen's controls say when "Emitir Cédulas" is pressed.
-struct IssueRequest {
+struct SolicitudEmision {
     bool soloJefes = false;  // "Sólo jefes:"
     QString tipoPuesto;      // post-type combo text
     QString periodo;         // period combo text
@@ -16,15 +16,15 @@ struct IssueRequest {
 };
 
 // Months and date of a period; none for any text but the three exact ones.
-struct PeriodTexts {
-    QStringList months;  // Mes1..Mes4
+struct TextosPeriodo {
+    QStringList meses;  // Mes1..Mes4
     QString fecha;
 };
-std::optional<PeriodTexts> periodTexts(const QString& periodo, const QString& anio);
+std::optional<TextosPeriodo> textosPeriodo(const QString& periodo, const QString& anio);
 
 // "cedula4.fr3" for exactly "SERVICIOS", "ceduadmin.fr3" for any other post
 // type, "jefes.fr3" for heads whatever the post type.
-QString templateFileName(bool soloJefes, const QString& tipoPuesto);
-inline const QString kBlankTemplate = QStringLiteral("blanco.fr3");
+QString plantillaEmision(bool soloJefes, const QString& tipoPuesto);
+inline const QString kPlantillaBlanco = QStringLiteral("blanco.fr3");
 
 }  // namespace kastrel

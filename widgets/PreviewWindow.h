@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "Report.h"
@@ -31,13 +32,17 @@ class PreviewWindow : public QDialog {
     int pageCount() const { return renderer_.pageCount(); }
     double zoom() const { return zoom_; }
 
+    // Called after each print or PDF export that completed: the screen that
+    // opened the preview records the batch as issued.
+    std::function<void()> onIssued;
+
   public slots:
     void showPage(int page);
     void setZoom(double zoom);
     void print();
     void exportToPdf();
-    // Without a dialog: for the command-line tool and tests.
-    bool exportPdfTo(const QString& path, QString& error);
+    // Without a dialog, for tests. False when cancelled; throws ExportError.
+    bool exportPdfTo(const QString& path);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -70,7 +75,6 @@ class PreviewWindow : public QDialog {
     // Runs a long job behind a progress dialog; false when cancelled.
     bool withProgress(const QString& caption,
                       const std::function<bool(const std::function<bool(int, int)>&)>& job);
-    void showError(const QString& text);
 };
 
 }  // namespace kastrel
