@@ -6,9 +6,12 @@
 
 #include "Connection.h"
 #include "DataSet.h"
+#include "DatabaseError.h"
 #include "Messages.h"
 #include "NavBar.h"
+#include "RegisterCheck.h"
 #include "RegisterSettings.h"
+#include "Respaldo.h"
 
 using namespace kastrel;
 
@@ -24,7 +27,7 @@ RegisterChoice registroElegido(const QString& baseName, const QString& subFolder
 }
 
 bool AbrirConexion(Connection& conn, const QString& baseName, const QString& subFolder,
-                   const QString& password) {
+                   const QString& password, QString* motivo) {
     (void)password;
     try {
         conn.Close();
@@ -33,14 +36,23 @@ bool AbrirConexion(Connection& conn, const QString& baseName, const QString& sub
             // Only this text tells the administrator which line to mend; the
             // caller's connection message follows it.
             showError(registro.error);
+            if (motivo) *motivo = kErrorConexion;
             return false;
         }
-        conn.Open(registro.registro);
+        openRegister(conn, registro.registro);
         return true;
+    } catch (const DatabaseError& e) {
+        if (motivo) *motivo = e.message();
     } catch (...) {
-        conn.Close();
-        return false;
+        if (motivo) *motivo = kErrorConexion;
     }
+    conn.Close();
+    return false;
+}
+
+void RespaldarSiSePide(Connection& conn) {
+    const RegisterChoice registro = registroElegido(QStringLiteral("Kastrelia"), QString());
+    if (registro.ok() && respaldoAutomaticoPedido(registro.settingsFile)) respaldoFechado(conn);
 }
 
 void NavegarTabla(uint8_t code, DataSet& table, QAbstractButton* Primero, QAbstractButton* Atras,

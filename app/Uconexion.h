@@ -17,17 +17,24 @@ class NavBar;
 // (beside the executable, in the user's configuration folder, in the system
 // one); without such a file on <executable folder>/<subFolder>/<baseName>.db,
 // where an empty sub-folder names the file directly beside the executable.
-// False on any failure, with the connection left closed; a settings file that
-// cannot be used is shown in an error box first, nothing else is shown. The
+// False on any failure, with the connection left closed and, when asked,
+// `motivo` holding the message for the user (first line "Error de conexión
+// con la BD", then what is wrong: a missing file, missing tables, damage); a
+// settings file that cannot be used is shown in an error box first. The
 // password is not used: a server takes its own from libpq's password file.
 bool AbrirConexion(kastrel::Connection& conn, const QString& baseName, const QString& subFolder,
-                   const QString& password);
+                   const QString& password, QString* motivo = nullptr);
 
 // The register AbrirConexion opens, or why the settings cannot say.
 kastrel::RegisterChoice registroElegido(const QString& baseName, const QString& subFolder);
 
 // The default register: the file beside the executable.
 QString rutaBaseDatos(const QString& baseName, const QString& subFolder);
+
+// Before a change to many rows: a dated copy of the register beside it when
+// the settings file asks for one ([respaldo] automatico=si). A copy that
+// fails raises DatabaseError, so the change does not start.
+void RespaldarSiSePide(kastrel::Connection& conn);
 
 // Carries out one action of the nine-button bar on table and sets which
 // buttons are enabled. Catches nothing: a dataset failure leaves the rest of

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "DataGrid.h"
 #include "JetSql.h"
 #include "Schema.h"
@@ -41,34 +42,38 @@ double median(std::vector<double> v) {
 void llenar(const QString& path, int n) {
     kastrel::createDatabase(path);
     sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "INSERT INTO CatAreas (Area) VALUES ('DIRECCIÓN DE ADMINISTRACIÓN'),"
-                 "('DIRECCIÓN JURÍDICA'),('COMISIONADO');"
-                 "INSERT INTO CatPuestos (Puesto, Tipo) VALUES ('ANALISTA','ADMINISTRATIVO'),"
-                 "('CHOFER','SERVICIOS')",
-                 nullptr, nullptr, nullptr);
+    sqliteCheck(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK, "abrir");
+    sqliteCheck(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK, "BEGIN");
+    sqliteCheck(
+        sqlite3_exec(db,
+                     "INSERT INTO CatAreas (Area) VALUES ('DIRECCIÓN DE ADMINISTRACIÓN'),"
+                     "('DIRECCIÓN JURÍDICA'),('COMISIONADO');"
+                     "INSERT INTO CatPuestos (Puesto, Tipo) VALUES ('ANALISTA','ADMINISTRATIVO'),"
+                     "('CHOFER','SERVICIOS')",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK, "catálogos");
     const char* nombres[] = {"JOSÉ", "MARÍA", "ANA", "LUIS", "ÑEMESIO", "ROSA", "PEDRO", "LAURA"};
     const char* primeros[] = {"PÉREZ",  "LÓPEZ", "HERNÁNDEZ", "MARTÍNEZ",
                               "GARCÍA", "ROMO",  "NAVA",      "MUÑOZ"};
     const char* segundos[] = {"SOTO", "RÍOS", "VEGA", "ZAPATA", "OCHOA", "PARRA", "LUNA"};
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO Empleados (Nombre, Apaterno, AMaterno, Direccion, Puesto) "
-                       "VALUES (?, ?, ?, ?, ?)",
-                       -1, &st, nullptr);
+    sqliteCheck(
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Empleados (Nombre, Apaterno, AMaterno, Direccion, Puesto) "
+                           "VALUES (?, ?, ?, ?, ?)",
+                           -1, &st, nullptr),
+        SQLITE_OK, "preparar INSERT");
     for (int i = 0; i < n; ++i) {
         sqlite3_bind_text(st, 1, nombres[i % 8], -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, primeros[(i / 8) % 8], -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 3, segundos[i % 7], -1, SQLITE_STATIC);
         sqlite3_bind_int(st, 4, 1 + i % 4);  // 4: an area missing from the catalogue
         sqlite3_bind_int(st, 5, 1 + i % 2);
-        sqlite3_step(st);
+        sqliteCheck(sqlite3_step(st), SQLITE_DONE, "INSERT de empleado");
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqliteCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK, "COMMIT");
     sqlite3_close(db);
 }
 
@@ -77,13 +82,16 @@ void llenar(const QString& path, int n) {
 double bare(sqlite3* db, const QByteArray& sql, int* rows) {
     const auto t = Clock::now();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    sqliteCheck(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK,
+                "preparar la consulta");
     int n = 0;
     const int cols = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (int c = 0; c < cols; ++c) (void)sqlite3_column_text(st, c);
         ++n;
     }
+    sqliteCheck(rc, SQLITE_DONE, "recorrer la consulta");
     sqlite3_finalize(st);
     *rows = n;
     return msSince(t);

@@ -1,13 +1,14 @@
-// Candidate list of 100,000 employees, from the database to an .xlsx as the
-// issue screen and kastrel-admin write it: the candidate query read into the
-// dataset, then our export through the dataset adapter against a bare
-// libxlsxwriter loop writing the same cells from the same dataset. Each mode
-// runs in a child process of its own so that the peak memory figures stay
-// apart; both hold the open query, as the screen does.
+// Candidate list of 100,000 employees, from the database to an .xlsx as
+// kastrel-admin writes it (streamed) and as the issue screen writes its open
+// dataset, against the bare floor: the same statement
+// stepped with SQLite's C API straight into a constant-memory libxlsxwriter
+// loop. Each mode runs in a child process of its own so that the peak memory
+// figures stay apart.
 //
 //   bench_candidatos              runs both and compares them
-//   bench_candidatos bare|ours DB runs one mode and prints its figures
+//   bench_candidatos bare|tool|screen DB runs one mode and prints its figures
 
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include "Candidatos.h"
 #include "Connection.h"
 #include "DataSetSheet.h"
+#include "JetSql.h"
 #include "Schema.h"
 #include "XlsxExport.h"
 
@@ -52,58 +54,87 @@ void makeDatabase(const QString& path) {
             .arg(kRows));
 }
 
-bool writeBare(const QString& path, const DataSet& ds) {
+// The floor: the same statement stepped straight into the writer, one row
+// in memory at a time, every return code checked.
+bool writeBare(const QString& path, Connection& c) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = renderJetToSqlite(sentenciaInicialCandidatos()).toUtf8();
+    if (sqlite3_prepare_v2(c.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return false;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    worksheet_set_portrait(ws);
+    lxw_worksheet* ws = wb ? workbook_add_worksheet(wb, nullptr) : nullptr;
+    bool ok = ws != nullptr;
+    if (ok) worksheet_set_portrait(ws);
     const QStringList& titles = columnasCandidatos();
-    for (int c = 0; c < titles.size(); ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), titles.at(c).toUtf8().constData(), nullptr);
-    for (int r = 0; r < ds.RecordCount(); ++r) {
-        for (int c = 0; c < titles.size(); ++c) {
-            const QVariant v = ds.value(r, c);
-            const lxw_row_t row = lxw_row_t(r + 1);
-            if (v.isNull()) continue;
-            if (ds.fieldDef(c).type == FieldType::Boolean)
-                worksheet_write_boolean(ws, row, lxw_col_t(c), v.toBool(), nullptr);
-            else if (ds.fieldDef(c).type == FieldType::Integer)
-                worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), nullptr);
-            else
-                worksheet_write_string(ws, row, lxw_col_t(c), v.toString().toUtf8().constData(),
-                                       nullptr);
+    for (int col = 0; ok && col < titles.size(); ++col)
+        ok = worksheet_write_string(ws, 0, lxw_col_t(col), titles.at(col).toUtf8().constData(),
+                                    nullptr) == LXW_NO_ERROR;
+    int rc = SQLITE_ROW;
+    lxw_row_t row = 0;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++row;
+        for (int col = 0; ok && col < titles.size(); ++col) {
+            const lxw_col_t x = lxw_col_t(col);
+            switch (sqlite3_column_type(st, col)) {
+                case SQLITE_NULL:
+                    break;
+                case SQLITE_INTEGER: {
+                    const char* decl = sqlite3_column_decltype(st, col);
+                    if (decl && qstrnicmp(decl, "BOOL", 4) == 0)
+                        ok = worksheet_write_boolean(ws, row, x, sqlite3_column_int(st, col),
+                                                     nullptr) == LXW_NO_ERROR;
+                    else
+                        ok = worksheet_write_number(ws, row, x, sqlite3_column_double(st, col),
+                                                    nullptr) == LXW_NO_ERROR;
+                    break;
+                }
+                default:
+                    ok =
+                        worksheet_write_string(
+                            ws, row, x, reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                            nullptr) == LXW_NO_ERROR;
+            }
         }
     }
-    return workbook_close(wb) == LXW_NO_ERROR;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) ok = false;
+    if (wb && workbook_close(wb) != LXW_NO_ERROR) ok = false;
+    return ok && row == lxw_row_t(kRows);
 }
 
 double since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+// Times the whole road, query and sheet, as a user waits for it.
 int runMode(const QString& mode, const QString& db) {
     QTemporaryDir dir;
     Connection c;
     c.Open(db);
-    Query q(&c);
-    q.setSQL(sentenciaInicialCandidatos());
-    auto start = std::chrono::steady_clock::now();
-    q.Open();
-    const double open = since(start);
     const QString path = dir.filePath(mode + QStringLiteral(".xlsx"));
-    start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     bool ok = false;
     if (mode == QLatin1String("bare")) {
-        ok = writeBare(path, q);
+        ok = writeBare(path, c);
+    } else if (mode == QLatin1String("tool")) {
+        QuerySheetStream rows(c, sentenciaInicialCandidatos(), columnasCandidatos());
+        int calls = 0;
+        ok = exportXlsx(path, rows, [&](int, int) { return ++calls > 0; }) &&
+             rows.rowsRead() == kRows;
     } else {
+        Query q(&c);
+        q.setSQL(sentenciaInicialCandidatos());
+        q.Open();
         const DataSetSheet sheet(q, columnasCandidatos());
         int calls = 0;
-        ok = exportXlsx(path, sheet, [&](int, int) { return ++calls > 0; });
+        ok = exportXlsx(path, sheet, [&](int, int) { return ++calls > 0; }) &&
+             q.RecordCount() == kRows;
     }
     const double seconds = since(start);
-    if (!ok || q.RecordCount() != kRows) return 1;
-    std::printf("%.3f %.3f %.1f %lld\n", open, seconds, peakKb() / 1024.0, QFile(path).size());
+    if (!ok) return 1;
+    std::printf("%.3f %.1f %lld\n", seconds, peakKb() / 1024.0, QFile(path).size());
     return 0;
 }
 
@@ -118,25 +149,29 @@ int main(int argc, char** argv) {
     const QString db = dir.filePath(QStringLiteral("Kastrelia.db"));
     makeDatabase(db);
     std::printf("%d empleados, lista inicial, modo de memoria constante\n", kRows);
-    double seconds[2] = {};
-    double peak[2] = {};
-    const char* modes[2] = {"bare", "ours"};
-    for (int i = 0; i < 2; ++i) {
+    double seconds[3] = {};
+    double peak[3] = {};
+    const char* modes[3] = {"bare", "tool", "screen"};
+    for (int i = 0; i < 3; ++i) {
         QProcess child;
         child.start(app.applicationFilePath(), {QString::fromLatin1(modes[i]), db});
         if (!child.waitForFinished(600000) || child.exitCode() != 0) {
             std::fprintf(stderr, "el modo %s falló\n", modes[i]);
             return 1;
         }
-        double open = 0;
         long long bytes = 0;
-        std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lld", &open,
-                    &seconds[i], &peak[i], &bytes);
-        std::printf("%-5s consulta %6.3f s  hoja %7.3f s  pico %6.1f MB  archivo %.1f MB\n",
-                    modes[i], open, seconds[i], peak[i], bytes / 1048576.0);
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lld", &seconds[i],
+                        &peak[i], &bytes) != 3) {
+            std::fprintf(stderr, "el modo %s no dio sus cifras\n", modes[i]);
+            return 1;
+        }
+        std::printf("%-5s consulta y hoja %7.3f s  pico %6.1f MB  archivo %.1f MB\n", modes[i],
+                    seconds[i], peak[i], bytes / 1048576.0);
     }
-    const double ratio = seconds[1] / seconds[0];
-    std::printf("razón de la hoja %.2f (meta <= 1.30), pico %.1f MB (meta < 120): %s\n", ratio,
-                peak[1], ratio <= 1.3 && peak[1] < 120 ? "cumple" : "NO cumple");
+    for (int i = 1; i < 3; ++i)
+        std::printf(
+            "%-6s razón de tiempo %.2f, pico %+.1f MB sobre el piso%s\n", modes[i],
+            seconds[i] / seconds[0], peak[i] - peak[0],
+            i == 1 ? " (meta: misma razón, <= 15 MB)" : " (la pantalla tiene la lista abierta)");
     return 0;
 }

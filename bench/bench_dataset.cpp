@@ -55,15 +55,18 @@ void fill(const QString& path, int n) {
 // Reads every column of every row as the dataset layer does, and nothing more.
 int bare(const QString& path, const QString& sql) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqliteCheck(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                SQLITE_OK, "abrir");
     Connection c;  // only for the collation and like the rendered text names
     c.Open(path);
     sqlite3_stmt* s = nullptr;
     const QByteArray q = sql.toUtf8();
-    sqlite3_prepare_v2(c.handle(), q.constData(), -1, &s, nullptr);
+    sqliteCheck(sqlite3_prepare_v2(c.handle(), q.constData(), -1, &s, nullptr), SQLITE_OK,
+                "preparar la consulta");
     int rows = 0;
     size_t bytes = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         for (int i = 0; i < sqlite3_column_count(s); ++i) {
             if (sqlite3_column_type(s, i) == SQLITE_TEXT) {
                 sqlite3_column_text(s, i);
@@ -74,6 +77,7 @@ int bare(const QString& path, const QString& sql) {
         }
         ++rows;
     }
+    sqliteCheck(rc, SQLITE_DONE, "recorrer la consulta");
     sqlite3_finalize(s);
     sqlite3_close(db);
     return rows + int(bytes & 0);

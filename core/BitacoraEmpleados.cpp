@@ -3,13 +3,23 @@
 #include <QDate>
 #include <QDateTime>
 
+#include "Connection.h"
 #include "DataSet.h"
+#include "DatabaseError.h"
+#include "Sellos.h"
 
 using namespace kastrel;
 
 BitacoraEmpleados::BitacoraEmpleados(DataSet& empleados, DataSet& historial,
                                      std::function<qint64()> usuario)
-    : empleados(empleados), historial(historial), usuario(std::move(usuario)) {}
+    : empleados(empleados), historial(historial), usuario(std::move(usuario)) {
+    // Each log row is sealed inside its own save, so a row that cannot be
+    // sealed is not written either.
+    historial.AfterPost = [](DataSet& h) {
+        sellarFila(*h.connection(), cadenaHistorial(),
+                   h.FieldByName(QStringLiteral("ide")).AsInteger());
+    };
+}
 
 BitacoraEmpleados::Datos BitacoraEmpleados::leer() const {
     auto texto = [this](const char* campo) {
@@ -83,9 +93,14 @@ void BitacoraEmpleados::escribir(const QString& accion) {
         historial.FieldByName(QStringLiteral("Usuario")).setAsInteger(usuario());
         historial.FieldByName(QStringLiteral("Accion")).setAsString(accion);
         historial.Post();
+    } catch (const DatabaseError& e) {
+        // The row is dropped so the next one starts clean; the employee's
+        // save or delete that called us is rolled back with it.
+        historial.Cancel();
+        throw DatabaseError(
+            QStringLiteral("No se pudo escribir la bitácora; no se guardó ningún cambio. %1")
+                .arg(e.message()));
     } catch (...) {
-        // A log row that cannot be written is dropped, so the next one starts
-        // clean; the failure itself still reaches the error handler.
         historial.Cancel();
         throw;
     }

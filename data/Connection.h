@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <vector>
@@ -36,6 +37,26 @@ class Connection {
     // dataset layer and tools.
     int execNative(const QString& sql, const std::vector<QVariant>& values = {});
 
+    // The names of the tables the register holds.
+    QStringList tableNames() const;
+    // Empty when the engine finds the file sound; otherwise its own account
+    // of the damage, for a detail line.
+    QString integrityReport() const;
+
+    // Runs a statement of the engine's own dialect and hands each row to
+    // `row` (integers as qint64, texts as QString, null as an invalid
+    // QVariant); for the tool and the units that read without a dataset.
+    // With `utf8` set, texts come as QByteArray over the engine's own UTF-8
+    // bytes, without a copy: for readers that hash them. Such a value is
+    // valid only during the call; copy it (QByteArray(b.constData(),
+    // b.size())) to keep it.
+    using RowReader = std::function<void(const std::vector<QVariant>& row)>;
+    void forEachRow(const QString& sql, const std::vector<QVariant>& values, const RowReader& row,
+                    bool utf8 = false);
+    // Whether the register has a table of that name (letter case aside).
+    // A table once found is remembered: the program never drops one.
+    bool hasTable(const QString& name);
+
     // How many Transaction objects are open on this connection.
     int transactionDepth() const { return depth; }
     void enterTransaction() { ++depth; }
@@ -56,14 +77,25 @@ class Connection {
     sqlite3* db = nullptr;
     QString filePath;
     int depth = 0;
+    QStringList tablesSeen;
+
+    // Statements prepared once and kept for the next run of the same text:
+    // a save runs a dozen small statements, and preparing them was most of
+    // its cost. One in use is out of the list, so a statement run from
+    // inside another's rows never shares it.
+    friend class Statement;
+    std::vector<std::pair<QString, sqlite3_stmt*>> prepared;
+    sqlite3_stmt* takePrepared(const QString& sql);
+    void givePrepared(const QString& sql, sqlite3_stmt* stmt);
+    void dropPrepared();
 };
 
 // A prepared statement that finalizes itself.
 class Statement {
   public:
     Statement(sqlite3* db, const QString& sql);
-    // On the connection's engine, for writers that must not care which it is.
-    Statement(Connection& conn, const QString& sql) : Statement(conn.handle(), sql) {}
+    // Reuses the connection's prepared statement for this text, if any.
+    Statement(Connection& conn, const QString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -78,6 +110,8 @@ class Statement {
   private:
     sqlite3* db;
     sqlite3_stmt* stmt = nullptr;
+    Connection* owner = nullptr;  // gets the statement back when set
+    QString text;
 };
 
 // A readable text for the last failure on db (Spanish, for the user).

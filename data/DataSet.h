@@ -194,6 +194,9 @@ class DataSet {
     void writeInsert();
     void writeEdit();
     std::vector<QVariant> currentRowValues() const;
+    struct Undo;
+    Undo keepForUndo() const;
+    void undo(const Undo& u);
     int keyFieldFor(const QString& table) const;
 
     Connection* conn = nullptr;

@@ -204,21 +204,67 @@ void DataSet::writeEdit() {
         if (changed[i]) putCell(phys, int(i), buffer[i]);
 }
 
+// What a save or delete changes in memory, to be put back when the database
+// part is rolled back.
+struct DataSet::Undo {
+    DataSetState state;
+    std::vector<QVariant> buffer, original, row;
+    std::vector<bool> changed;
+    std::vector<uint32_t> order;
+    int cur, insertPos;
+    bool modified, eof, bof;
+};
+
+DataSet::Undo DataSet::keepForUndo() const {
+    Undo u{state, buffer, original, {}, changed, order, cur, insertPos, modified, eof, bof};
+    if (state != DataSetState::Insert) u.row = currentRowValues();
+    return u;
+}
+
+void DataSet::undo(const Undo& u) {
+    if (!u.row.empty() && u.cur >= 0 && u.cur < int(u.order.size()))
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (!fields[i].lookup) putCell(u.order[size_t(u.cur)], int(i), u.row[i]);
+    buffer = u.buffer;
+    original = u.original;
+    changed = u.changed;
+    order = u.order;
+    cur = u.cur;
+    insertPos = u.insertPos;
+    modified = u.modified;
+    eof = u.eof;
+    bof = u.bof;
+    ++gen;
+    setState(u.state);
+    notify(DataEvent::DataSetChange);
+    notify(DataEvent::RecordChange);
+}
+
 void DataSet::Post() {
     if (!Active()) throw DatabaseError(QStringLiteral("El conjunto de datos está cerrado."));
     if (!isChanging(state)) return;
     if (BeforePost) BeforePost(*this);
-    if (state == DataSetState::Insert)
-        writeInsert();
-    else
-        writeEdit();
-    buffer.clear();
-    modified = false;
-    ++gen;
-    setState(DataSetState::Browse);
-    notify(DataEvent::DataSetChange);
-    notify(DataEvent::RecordChange);
-    if (AfterPost) AfterPost(*this);
+    // The row and what its after-event writes (the action log) are kept
+    // together or not at all; on failure the pending edit is back as typed.
+    Transaction tx(*conn);
+    const Undo before = keepForUndo();
+    try {
+        if (state == DataSetState::Insert)
+            writeInsert();
+        else
+            writeEdit();
+        buffer.clear();
+        modified = false;
+        ++gen;
+        setState(DataSetState::Browse);
+        notify(DataEvent::DataSetChange);
+        notify(DataEvent::RecordChange);
+        if (AfterPost) AfterPost(*this);
+        tx.commit();
+    } catch (...) {
+        undo(before);
+        throw;
+    }
 }
 
 void DataSet::Delete() {
@@ -245,21 +291,29 @@ void DataSet::Delete() {
     if (key < 0)
         throw DatabaseError(QStringLiteral("No se pueden eliminar registros de esta consulta."));
     const QVariant id = stored(order[size_t(cur)], key);
-    if (conn->execNative(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                             .arg(quoted(table), quoted(fields[size_t(key)].originColumn)),
-                         {id}) != 1)
-        throw DatabaseError(conflictMessage());
-    buffer.clear();
-    modified = false;
-    order.erase(order.begin() + cur);
-    if (cur >= int(order.size())) cur = int(order.size()) - 1;
-    eof = order.empty();
-    bof = order.empty();
-    ++gen;
-    setState(DataSetState::Browse);
-    notify(DataEvent::DataSetChange);
-    notify(DataEvent::RecordChange);
-    if (AfterDelete) AfterDelete(*this);
+    Transaction tx(*conn);
+    const Undo before = keepForUndo();
+    try {
+        if (conn->execNative(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                 .arg(quoted(table), quoted(fields[size_t(key)].originColumn)),
+                             {id}) != 1)
+            throw DatabaseError(conflictMessage());
+        buffer.clear();
+        modified = false;
+        order.erase(order.begin() + cur);
+        if (cur >= int(order.size())) cur = int(order.size()) - 1;
+        eof = order.empty();
+        bof = order.empty();
+        ++gen;
+        setState(DataSetState::Browse);
+        notify(DataEvent::DataSetChange);
+        notify(DataEvent::RecordChange);
+        if (AfterDelete) AfterDelete(*this);
+        tx.commit();
+    } catch (...) {
+        undo(before);
+        throw;
+    }
     scrolled();
 }
 

@@ -12,9 +12,7 @@ namespace kastrel {
 
 using namespace detail;
 
-namespace {
-
-FieldType typeFromDeclared(const char* decl, int* size) {
+FieldType detail::typeFromDeclared(const char* decl, int* size) {
     *size = 0;
     if (!decl) return FieldType::Text;
     const QString d = QString::fromLatin1(decl).toUpper();
@@ -34,7 +32,41 @@ FieldType typeFromDeclared(const char* decl, int* size) {
         return FieldType::Float;
     return FieldType::Text;
 }
-}  // namespace
+
+QVariant detail::fromInteger(qint64 i, FieldType type) {
+    switch (type) {
+        case FieldType::Boolean:
+            return QVariant(i != 0);
+        case FieldType::Text:
+            return QVariant(QString::number(i));
+        case FieldType::Float:
+            return QVariant(double(i));
+        default:
+            return QVariant(i);
+    }
+}
+
+QVariant detail::fromFloat(double f, FieldType type) {
+    if (type == FieldType::Integer) return QVariant(qint64(f));
+    if (type == FieldType::Text) return QVariant(QString::number(f));
+    return QVariant(f);
+}
+
+QVariant detail::fromText(const QString& t, FieldType type) {
+    switch (type) {
+        case FieldType::DateTime:
+            return QVariant(parseStoredDate(t));
+        case FieldType::Integer:
+            return QVariant(t.toLongLong());
+        case FieldType::Float:
+            return QVariant(t.toDouble());
+        case FieldType::Boolean:
+            return QVariant(t == QLatin1String("1") ||
+                            t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        default:
+            return QVariant(t);
+    }
+}
 
 // ---- reading ----------------------------------------------------------------
 
@@ -139,25 +171,12 @@ QVariant DataSet::stored(uint32_t phys, int field) const {
     switch (c.tag[phys]) {
         case tNull:
             return QVariant();
-        case tInt: {
-            const qint64 i = qint64(v);
-            switch (d.type) {
-                case FieldType::Boolean:
-                    return QVariant(i != 0);
-                case FieldType::Text:
-                    return QVariant(QString::number(i));
-                case FieldType::Float:
-                    return QVariant(double(i));
-                default:
-                    return QVariant(i);
-            }
-        }
+        case tInt:
+            return fromInteger(qint64(v), d.type);
         case tFloat: {
             double f;
             std::memcpy(&f, &v, sizeof f);
-            if (d.type == FieldType::Integer) return QVariant(qint64(f));
-            if (d.type == FieldType::Text) return QVariant(QString::number(f));
-            return QVariant(f);
+            return fromFloat(f, d.type);
         }
         default: {
             size_t off = size_t(v >> 24);
@@ -168,20 +187,7 @@ QVariant DataSet::stored(uint32_t phys, int field) const {
                 off += sizeof l;
                 len = l;
             }
-            const QString t = QString::fromUtf8(arena.data() + off, qsizetype(len));
-            switch (d.type) {
-                case FieldType::DateTime:
-                    return QVariant(parseStoredDate(t));
-                case FieldType::Integer:
-                    return QVariant(t.toLongLong());
-                case FieldType::Float:
-                    return QVariant(t.toDouble());
-                case FieldType::Boolean:
-                    return QVariant(t == QLatin1String("1") ||
-                                    t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
-                default:
-                    return QVariant(t);
-            }
+            return fromText(QString::fromUtf8(arena.data() + off, qsizetype(len)), d.type);
         }
     }
 }

@@ -116,15 +116,24 @@ inline char32_t decode(const unsigned char* s, int n, int& i) {
     return cp;
 }
 
+// LIKE, `=` and ordering all go through this one folding, so that a letter
+// outside the table whose fold lands inside it (ẞ -> ß, Kelvin sign -> k,
+// Ångström sign -> å) weighs as that letter everywhere.
 inline char32_t fold(char32_t cp) {
     return cp < kTableSize ? kWeights.fold[cp] : QChar::toCaseFolded(cp);
 }
 
 inline uint32_t primary(char32_t cp) {
-    return cp < kTableSize ? kWeights.primary[cp] : kBeyond + QChar::toCaseFolded(cp);
+    if (cp < kTableSize) return kWeights.primary[cp];
+    const char32_t f = fold(cp);
+    return f < kTableSize ? kWeights.primary[f] : kBeyond + f;
 }
 
-inline uint8_t secondary(char32_t cp) { return cp < kTableSize ? kWeights.secondary[cp] : 0; }
+inline uint8_t secondary(char32_t cp) {
+    if (cp < kTableSize) return kWeights.secondary[cp];
+    const char32_t f = fold(cp);
+    return f < kTableSize ? kWeights.secondary[f] : 0;
+}
 
 int collate(void*, int na, const void* a, int nb, const void* b) {
     return compareSpanish(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
@@ -153,8 +162,9 @@ void like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void check(sqlite3* db, int rc, const char* what) {
     if (rc != SQLITE_OK)
-        throw DatabaseError(QStringLiteral("No se pudo preparar %1 en la base de datos: %2")
-                                .arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+        throw DatabaseError(
+            QStringLiteral("No se pudo preparar %1 en la base de datos.\nDetalle: %2")
+                .arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "PantallaComun.h"
 #include "Transaction.h"
 #include "UReportes.h"
+#include "Uconexion.h"
 #include "Udm.h"
 
 using namespace kastrel;
@@ -106,6 +107,8 @@ void TFElegir::Edit1Change() {
 // stored and stops at the row that failed. One transaction around the walk
 // spares the disk a flush per row (seconds on a list of a few hundred).
 void TFElegir::marcarTodos(bool elegido) {
+    // A copy first when the settings ask: a walk changes every listed row.
+    RespaldarSiSePide(*QElegir.connection());
     Transaction tx(*QElegir.connection());
     try {
         QElegir.First();

@@ -15,6 +15,8 @@ class QToolButton;
 namespace kastrel {
 class DBGrid;
 class DBLookupComboBox;
+class Report;
+class ReportDataset;
 }  // namespace kastrel
 
 // Emitir Documento: the candidate list for the evaluation forms, its batch
@@ -80,6 +82,9 @@ class TForm1 : public QDialog {
     // Writes the candidate list to path; false when the user cancelled.
     // Throws ExportError or DatabaseError.
     bool exportarLista(const QString& path);
+    // Reads every form of the batch behind a progress box with "Cancelar";
+    // false when the user cancelled (then no preview is shown).
+    bool prepararConAvance(const kastrel::Report& report, const kastrel::ReportDataset& data);
 
     void done(int r) override;
 

@@ -2,20 +2,45 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressDialog>
 
 #include "DataSetReport.h"
+#include "DatabaseError.h"
 #include "Emision.h"
 #include "Messages.h"
 #include "PreviewWindow.h"
+#include "RegistroEmision.h"
+#include "ReportOutput.h"
+#include "ReportRenderer.h"
 #include "UReportes.h"
+#include "Udm.h"
 
 using namespace kastrel;
 
 namespace {
 
-void preview(const Report& report, const ReportDataset* data, QWidget* parent) {
+// Shows the preview; the first print or export of it records the batch.
+void preview(const Report& report, const ReportDataset* data, QWidget* parent,
+             const std::function<Emision()>& emision) {
     PreviewWindow window(report, data, parent);
+    bool registrada = false;
+    window.onIssued = [&] {
+        if (registrada) return;
+        registrada = true;
+        try {
+            registrarEmision(dm->Conector, emision());
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(
+                QStringLiteral("Las cédulas se emitieron, pero no se pudo anotar la emisión: %1")
+                    .arg(e.message()));
+        }
+    };
     window.exec();
+}
+
+QString usuarioConectado() {
+    if (!dm->Tusuarios.Active() || dm->Tusuarios.RecNo() < 1) return QString();
+    return dm->Tusuarios.FieldByName(QStringLiteral("Usuario")).AsString();
 }
 
 }  // namespace
@@ -35,7 +60,25 @@ void TForm1::BitBtn1Click() {
     QConsultas.Close();
     QConsultas.Open();  // a refusal goes to the general error handler
     const DataSetReport data(QConsultas);
-    preview(report, &data, this);
+    if (!prepararConAvance(report, data)) return;  // cancelled: no preview
+    preview(report, &data, this,
+            [&] { return emisionDe(request, QConsultas.SQL(), &data, usuarioConectado()); });
+}
+
+bool TForm1::prepararConAvance(const Report& report, const ReportDataset& data) {
+    const ReportRenderer renderer(report, &data);
+    QProgressDialog progreso(QStringLiteral("Preparando las cédulas..."),
+                             QStringLiteral("Cancelar"), 0, data.recordCount(), this);
+    progreso.setObjectName(QStringLiteral("ProgresoEmitir"));
+    progreso.setWindowTitle(QStringLiteral("Emitir Cédulas"));
+    progreso.setWindowModality(Qt::WindowModal);
+    progreso.setMinimumDuration(500);
+    const bool hecho = prepareReport(renderer, [&](int done, int) {
+        progreso.setValue(done);
+        return !progreso.wasCanceled();
+    });
+    progreso.reset();
+    return hecho;
 }
 
 void TForm1::SpeedButton3Click() {
@@ -45,5 +88,5 @@ void TForm1::SpeedButton3Click() {
         showError(error);
         return;
     }
-    preview(report, nullptr, this);
+    preview(report, nullptr, this, [] { return emisionEnBlanco(usuarioConectado()); });
 }

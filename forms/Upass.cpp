@@ -121,11 +121,12 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
     alPulsar(CancelBtn, this, &TPasswordDlg::CancelBtnClick);
     DBLookupComboBox1->OnCloseUp = [this] { DBLookupComboBox1CloseUp(); };
 
+    QString motivo;
     if (AbrirConexion(dm->Conector, QStringLiteral("Kastrelia"), QString(),
-                      QStringLiteral("kiw572"))) {
+                      QStringLiteral("kiw572"), &motivo)) {
         guarded([] { dm->Tusuarios.Open(); });
     } else {
-        showError(QStringLiteral("Error de conexión con la BD"));
+        showError(motivo);
     }
     DBLookupComboBox1->setListSource(&dm->DSUsuarios, QStringLiteral("ide"),
                                      {QStringLiteral("Usuario")});

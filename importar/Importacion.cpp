@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "Actualizacion.h"
 #include "ArchivoAccess.h"
 #include "Connection.h"
 #include "DataSet.h"
@@ -236,6 +237,8 @@ Informe importarAccess(const QString& origen, const QString& destino,
                 inf.final = Informe::Final::Rechazada;
                 return inf;
             }
+            // The log comes in whole, so it is sealed as it stands.
+            sellarBitacoraExistente(conn);
             tx.commit();
         }
         // The rejected rows go into place first: a register without them

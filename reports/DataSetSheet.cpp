@@ -21,6 +21,25 @@ DataSetSheet::DataSetSheet(const DataSet &dataSet, const QStringList &fields) : 
     }
 }
 
+QuerySheetStream::QuerySheetStream(Connection &conn, const QString &statement,
+                                   const QStringList &fields)
+    : cursor(conn, statement), titles(fields) {
+    for (const QString &name : fields) {
+        const int c = cursor.columnIndex(name);
+        if (c < 0)
+            throw DatabaseError(QStringLiteral("La lista no tiene la columna %1.").arg(name));
+        columns.push_back(c);
+    }
+}
+
+bool QuerySheetStream::next(QVariantList &row) {
+    if (!cursor.next()) return false;
+    row.resize(qsizetype(columns.size()));
+    for (size_t c = 0; c < columns.size(); ++c) row[qsizetype(c)] = cursor.value(columns[c]);
+    ++rows;
+    return true;
+}
+
 QVariant DataSetSheet::value(int row, int column) const {
     const int f = columns[size_t(column)];
     const QVariant v = set.value(row, f);

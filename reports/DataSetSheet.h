@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DataSet.h"
+#include "QueryCursor.h"
 #include "XlsxExport.h"
 
 namespace kastrel {
@@ -29,6 +30,25 @@ class DataSetSheet : public SheetSource {
     const DataSet &set;
     std::vector<int> columns;  // field index per sheet column
     QStringList titles;
+};
+
+// The same columns read from the statement row by row, never held whole:
+// the path of kastrel-admin, whose list can be the whole register.
+class QuerySheetStream : public SheetStream {
+  public:
+    // Throws DatabaseError when the statement fails or lacks a field.
+    QuerySheetStream(Connection &conn, const QString &statement, const QStringList &fields);
+
+    int columnCount() const override { return int(columns.size()); }
+    QString title(int column) const override { return titles.at(column); }
+    bool next(QVariantList &row) override;
+    int rowsRead() const { return rows; }
+
+  private:
+    QueryCursor cursor;
+    std::vector<int> columns;
+    QStringList titles;
+    int rows = 0;
 };
 
 }  // namespace kastrel

@@ -286,10 +286,13 @@ void PreviewWindow::print() {
         dialog.setMinMax(1, pageCount());
         if (dialog.exec() != QDialog::Accepted) return;
         QString error;
-        withProgress(QStringLiteral("Imprimiendo"), [&](const auto& step) {
+        const bool done = withProgress(QStringLiteral("Imprimiendo"), [&](const auto& step) {
             return printReport(renderer_, printer, error, step);
         });
-        if (!error.isEmpty()) showError(error);
+        if (!error.isEmpty())
+            showError(error);
+        else if (done && onIssued)
+            onIssued();
     });
 }
 
@@ -306,9 +309,11 @@ void PreviewWindow::exportToPdf() {
 }
 
 bool PreviewWindow::exportPdfTo(const QString& path, QString& error) {
-    return withProgress(QStringLiteral("Exportando a PDF"), [&](const auto& step) {
+    const bool done = withProgress(QStringLiteral("Exportando a PDF"), [&](const auto& step) {
         return exportPdf(renderer_, path, report_.name, error, step);
     });
+    if (done && error.isEmpty() && onIssued) onIssued();
+    return done;
 }
 
 void PreviewWindow::showError(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "Report.h"
@@ -30,6 +31,10 @@ class PreviewWindow : public QDialog {
     int currentPage() const { return page_; }  // 0-based
     int pageCount() const { return renderer_.pageCount(); }
     double zoom() const { return zoom_; }
+
+    // Called after each print or PDF export that completed: the screen that
+    // opened the preview records the batch as issued.
+    std::function<void()> onIssued;
 
   public slots:
     void showPage(int page);

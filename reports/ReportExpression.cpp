@@ -1,5 +1,6 @@
 #include "ReportExpression.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "ReportDataset.h"
@@ -91,7 +92,17 @@ class Parser {
         return ctx.data->value(ctx.record, name->toString());
     }
 
+    // Each nested level costs stack; past the limit the text stays as written.
+    struct Level {
+        int& depth;
+        explicit Level(int& d) : depth(++d) {}
+        ~Level() { --depth; }
+    };
+    int depth = 0;
+
     std::optional<QVariant> primary() {
+        const Level level(depth);
+        if (depth > kMaxExpressionDepth) return std::nullopt;
         skipSpace();
         if (pos >= s.size()) return std::nullopt;
         const QChar c = s[pos];
@@ -162,6 +173,30 @@ qsizetype closingBracket(const QString& text, qsizetype open) {
 
 }  // namespace
 
+int expressionDepth(const QString& text) {
+    int deepest = 0;
+    for (qsizetype open = text.indexOf(u'['); open >= 0;) {
+        const qsizetype end = closingBracket(text, open);
+        if (end < 0) break;
+        int depth = 0;
+        QChar quote;
+        for (qsizetype i = open + 1; i < end; ++i) {
+            const QChar c = text[i];
+            if (!quote.isNull()) {
+                if (c == quote) quote = QChar();
+            } else if (c == u'\'' || c == u'"') {
+                quote = c;
+            } else if (c == u'(' || c == u'<') {
+                deepest = std::max(deepest, ++depth);
+            } else if (c == u')' || c == u'>') {
+                --depth;
+            }
+        }
+        open = text.indexOf(u'[', end + 1);
+    }
+    return deepest;
+}
+
 bool reportTruth(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return false;
     if (value.typeId() == QMetaType::QString) {
@@ -171,7 +206,13 @@ bool reportTruth(const QVariant& value) {
     return value.toBool();
 }
 
-QString expandExpressions(const QString& text, const ExpressionContext& context, bool escapeHtml) {
+namespace {
+
+// Calls `found(source, value)` for every bracket that holds an expression and
+// gives the text with each replaced by what `found` returns.
+template <typename Found>
+QString substitute(const QString& text, const ExpressionContext& context, bool escapeHtml,
+                   Found found) {
     if (!text.contains(u'[')) return text;
     QString out;
     out.reserve(text.size());
@@ -188,8 +229,7 @@ QString expandExpressions(const QString& text, const ExpressionContext& context,
                 .replace("&gt;", ">")
                 .replace("&amp;", "&");
         if (auto value = Parser(inner, context).parseAll()) {
-            const QString shown = display(*value);
-            out += escapeHtml ? shown.toHtmlEscaped() : shown;
+            out += found(inner, display(*value));
         } else {
             out += QStringView(text).mid(open, end - open + 1);
         }
@@ -197,6 +237,29 @@ QString expandExpressions(const QString& text, const ExpressionContext& context,
     }
     out += QStringView(text).mid(from);
     return out;
+}
+
+}  // namespace
+
+QString expandExpressions(const QString& text, const ExpressionContext& context, bool escapeHtml) {
+    return substitute(text, context, escapeHtml, [&](const QString&, const QString& shown) {
+        return escapeHtml ? shown.toHtmlEscaped() : shown;
+    });
+}
+
+QString markExpressions(const QString& text, const QString& datasetName, bool escapeHtml,
+                        QStringList& sources) {
+    sources.clear();
+    const ExpressionContext none{datasetName, nullptr, -1};
+    return substitute(text, none, escapeHtml, [&](const QString& source, const QString&) {
+        sources << source;
+        return QString(QChar(char16_t(kExpressionMarker + sources.size() - 1)));
+    });
+}
+
+QString evaluateExpression(const QString& source, const ExpressionContext& context) {
+    const auto value = Parser(source, context).parseAll();
+    return value ? display(*value) : QString();
 }
 
 }  // namespace kastrel

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include "ReportRenderer.h"
+#include "WriteProblem.h"
 
 namespace kastrel {
 namespace {
@@ -43,7 +44,7 @@ bool exportPdf(const ReportRenderer& renderer, const QString& path, const QStrin
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("No se pudo crear el archivo «%1»: %2.")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
+                    .arg(QDir::toNativeSeparators(path), whyCannotWrite(path));
         return false;
     }
     bool complete = true;
@@ -75,8 +76,17 @@ bool exportPdf(const ReportRenderer& renderer, const QString& path, const QStrin
     }
     if (!file.commit()) {
         error = QStringLiteral("No se pudo guardar el archivo «%1»: %2.")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
+                    .arg(QDir::toNativeSeparators(path), whyCannotWrite(path));
         return false;
+    }
+    return true;
+}
+
+bool prepareReport(const ReportRenderer& renderer, const ReportProgress& progress) {
+    const int sets = renderer.pagesPerSet() ? renderer.pageCount() / renderer.pagesPerSet() : 0;
+    for (int record = 0; record < sets; ++record) {
+        renderer.readRecord(record);
+        if (progress && !progress(record + 1, sets)) return false;
     }
     return true;
 }

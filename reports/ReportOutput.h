@@ -19,6 +19,11 @@ using ReportProgress = std::function<bool(int done, int total)>;
 bool exportPdf(const ReportRenderer& renderer, const QString& path, const QString& title,
                QString& error, const ReportProgress& progress = {});
 
+// Reads every record's texts once, as the issue does before it shows the
+// preview, reporting each record done; false when `progress` answers false
+// (cancelled), true when every record was read.
+bool prepareReport(const ReportRenderer& renderer, const ReportProgress& progress);
+
 // Letter, full page, two-sided on the long edge: the grid falls on the back
 // of its own cover.
 void preparePrinter(QPrinter& printer, const QString& title);

@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -136,18 +137,40 @@ QString scaleCssPixels(const QString& html) {
     return out;
 }
 
-void drawRichText(QPainter& p, const ReportObject& o, const QRectF& box, const QString& html,
+// The layout depends only on the object and its text, never on the device,
+// so a block is parsed once per template and laid out once per distinct set
+// of values.
+std::shared_ptr<QTextDocument> parseFixed(const ReportObject& o, const QString& html) {
+    auto doc = std::make_shared<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(layoutDevice()));
+    doc->setDefaultFont(toFont(o.font));
+    doc->setDocumentMargin(0);
+    doc->setHtml(scaleCssPixels(html));
+    return doc;
+}
+
+// The fixed part with each marker replaced by its value, laid out; a value
+// reads as the HTML would have shown it, with runs of spaces as one.
+std::shared_ptr<QTextDocument> fillIn(const ReportObject& o, const QTextDocument& fixed,
+                                      const QStringList& values) {
+    std::shared_ptr<QTextDocument> doc(fixed.clone());
+    doc->documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(layoutDevice()));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    for (int i = 0; i < values.size(); ++i) {
+        QTextCursor at = doc->find(QString(QChar(char16_t(kExpressionMarker + i))));
+        if (at.isNull()) continue;
+        at.insertText(QString(values[i]).replace(spaces, QStringLiteral(" ")));
+    }
+    doc->setTextWidth((o.geometry.width() - 2 * o.gapXMm) * kLayoutDpi / 25.4);
+    return doc;
+}
+
+void drawRichText(QPainter& p, const ReportObject& o, const QRectF& box, QTextDocument& doc,
                   const Scale& s) {
-    QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(layoutDevice()));
-    doc.setDefaultFont(toFont(o.font));
-    doc.setDocumentMargin(0);
-    doc.setHtml(scaleCssPixels(html));
     const double toLayoutX = kLayoutDpi / 25.4 / s.x;
     const double toLayoutY = kLayoutDpi / 25.4 / s.y;
     const QRectF area =
         box.adjusted(o.gapXMm * s.x, o.gapYMm * s.y, -o.gapXMm * s.x, -o.gapYMm * s.y);
-    doc.setTextWidth(area.width() * toLayoutX);
     p.save();
     p.translate(area.topLeft());
     p.scale(1 / toLayoutX, 1 / toLayoutY);
@@ -206,7 +229,7 @@ void ReportRenderer::render(QPainter& painter, int pageIndex) const {
                 drawText(painter, o, box, expandExpressions(o.text, context), s);
                 break;
             case ObjectKind::RichText:
-                drawRichText(painter, o, box, expandExpressions(o.text, context, true), s);
+                drawRichText(painter, o, box, richLayout(o, context), s);
                 break;
             case ObjectKind::Picture:
                 drawPicture(painter, o, box);
@@ -215,6 +238,33 @@ void ReportRenderer::render(QPainter& painter, int pageIndex) const {
         drawBorder(painter, box, o.border, s);
     }
     painter.restore();
+}
+
+void ReportRenderer::readRecord(int record) const {
+    const ExpressionContext context{report_.datasetName, data_, record};
+    for (const ReportPage& page : report_.pages)
+        for (const ReportObject& o : page.objects) {
+            if (o.kind == ObjectKind::Text)
+                expandExpressions(o.text, context);
+            else if (o.kind == ObjectKind::RichText)
+                richLayout(o, context);
+        }
+}
+
+QTextDocument& ReportRenderer::richLayout(const ReportObject& o,
+                                          const ExpressionContext& context) const {
+    RichCache& cached = richCache_[&o];
+    if (!cached.fixed)
+        cached.fixed =
+            parseFixed(o, markExpressions(o.text, report_.datasetName, true, cached.sources));
+    QStringList values;
+    values.reserve(cached.sources.size());
+    for (const QString& source : cached.sources) values << evaluateExpression(source, context);
+    if (!cached.doc || values != cached.values) {
+        cached.doc = fillIn(o, *cached.fixed, values);
+        cached.values = std::move(values);
+    }
+    return *cached.doc;
 }
 
 QImage ReportRenderer::renderImage(int pageIndex, double dpi) const {

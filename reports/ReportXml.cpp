@@ -9,6 +9,8 @@
 #include <QXmlStreamWriter>
 #include <cmath>
 
+#include "ReportLimits.h"
+
 namespace kastrel {
 namespace {
 
@@ -403,7 +405,15 @@ QByteArray writeReportXml(const Report& r) {
 bool readReportXml(const QByteArray& xml, const QString& sourceName, Report& report,
                    QString& error) {
     ensureReportResources();
-    return Reader(xml, sourceName).read(report, error);
+    Report read;
+    if (!Reader(xml, sourceName).read(read, error)) return false;
+    if (const QString problem = reportProblem(read); !problem.isEmpty()) {
+        error = QStringLiteral("La plantilla «%1» no se puede usar: %2.")
+                    .arg(QDir::toNativeSeparators(sourceName), problem);
+        return false;
+    }
+    report = std::move(read);
+    return true;
 }
 
 bool readReportFile(const QString& path, Report& report, QString& error) {

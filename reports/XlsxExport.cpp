@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "WriteProblem.h"
+
 namespace kastrel {
 
 namespace {
@@ -100,28 +102,49 @@ std::filesystem::path fsPath(const QString &name) {
 
 }  // namespace
 
-bool exportXlsx(const QString &path, const SheetSource &source, const ExportProgress &progress) {
+namespace {
+
+// Rows handed over by index, for the SheetSource entry.
+class IndexedRows : public SheetStream {
+  public:
+    explicit IndexedRows(const SheetSource &source) : source(source) {}
+    int columnCount() const override { return source.columnCount(); }
+    QString title(int column) const override { return source.title(column); }
+    bool next(QVariantList &row) override {
+        if (at >= source.rowCount()) return false;
+        row.resize(source.columnCount());
+        for (int c = 0; c < row.size(); ++c) row[c] = source.value(at, c);
+        ++at;
+        return true;
+    }
+
+  private:
+    const SheetSource &source;
+    int at = 0;
+};
+
+bool writeWorkbook(const QString &path, SheetStream &rows, int total,
+                   const ExportProgress &progress) {
     // A link to a file is followed, so that the linked file is what gets
     // replaced rather than the link.
     const QFileInfo given(path);
     const QFileInfo target(given.isSymLink() && given.exists() ? given.canonicalFilePath() : path);
     if (target.isDir()) fail(path, QStringLiteral("ya hay una carpeta con ese nombre"));
 
-    const int columns = source.columnCount();
-    const int rows = source.rowCount();
+    const int columns = rows.columnCount();
     if (columns > LXW_COL_MAX)
         fail(path, QStringLiteral("la lista tiene más columnas de las que admite una hoja (%1)")
                        .arg(LXW_COL_MAX));
-    if (rows < 0 || qint64(rows) + 1 > LXW_ROW_MAX)
+    auto tooManyRows = [&] {
         fail(path, QStringLiteral("la lista tiene más filas de las que admite una hoja (%1)")
                        .arg(LXW_ROW_MAX - 1));
+    };
+    if (total < -1 || qint64(total) + 1 > LXW_ROW_MAX) tooManyRows();
 
     // The workbook goes to a file of its own beside the target and replaces
     // it only when complete, so a failure never leaves a half-written file.
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.~kastrel-XXXXXX.xlsx"));
-    if (!temp.open())
-        fail(path, QStringLiteral("no se puede escribir en la carpeta «%1» (%2)")
-                       .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString()));
+    if (!temp.open()) fail(path, whyCannotWrite(target.absoluteFilePath()));
     temp.close();
 
     lxw_workbook_options options{};
@@ -134,17 +157,21 @@ bool exportXlsx(const QString &path, const SheetSource &source, const ExportProg
     worksheet_set_portrait(sheet);
 
     for (int c = 0; c < columns; ++c)
-        checkCell(writeCell(sheet, 0, lxw_col_t(c), source.title(c)), path, 0, c);
-    for (int r = 0; r < rows; ++r) {
-        if (progress && r % kProgressStep == 0 && !progress(r, rows)) return false;
-        for (int c = 0; c < columns; ++c)
-            checkCell(writeCell(sheet, lxw_row_t(r + 1), lxw_col_t(c), source.value(r, c)), path,
-                      r + 1, c);
+        checkCell(writeCell(sheet, 0, lxw_col_t(c), rows.title(c)), path, 0, c);
+    QVariantList row;
+    int r = 0;
+    for (;; ++r) {
+        if (progress && r % kProgressStep == 0 && !progress(r, total)) return false;
+        if (!rows.next(row)) break;
+        if (qint64(r) + 2 > LXW_ROW_MAX) tooManyRows();
+        for (int c = 0; c < columns && c < row.size(); ++c)
+            checkCell(writeCell(sheet, lxw_row_t(r + 1), lxw_col_t(c), row[c]), path, r + 1, c);
     }
-    if (progress && !progress(rows, rows)) return false;
-
+    if (progress && !progress(r, total < 0 ? r : total)) return false;
     const lxw_error closed = workbook.close();
-    if (closed != LXW_NO_ERROR) fail(path, lxwReason(closed));
+    if (closed != LXW_NO_ERROR)
+        fail(path,
+             QStringLiteral("no se pudo completar el libro.\nDetalle: %1").arg(lxwReason(closed)));
 
     // Keep the permissions of the file being replaced; a new file gets the
     // usual ones rather than the temporary file's private ones.
@@ -154,9 +181,22 @@ bool exportXlsx(const QString &path, const SheetSource &source, const ExportProg
                                   QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     std::error_code error;
     std::filesystem::rename(fsPath(temp.fileName()), fsPath(target.absoluteFilePath()), error);
-    if (error) fail(path, QString::fromLocal8Bit(error.message().c_str()));
+    if (error)
+        fail(path, whyCannotWrite(target.absoluteFilePath()) + QStringLiteral("\nDetalle: ") +
+                       QString::fromLocal8Bit(error.message().c_str()));
     temp.setAutoRemove(false);
     return true;
+}
+
+}  // namespace
+
+bool exportXlsx(const QString &path, const SheetSource &source, const ExportProgress &progress) {
+    IndexedRows rows(source);
+    return writeWorkbook(path, rows, source.rowCount(), progress);
+}
+
+bool exportXlsx(const QString &path, SheetStream &rows, const ExportProgress &progress) {
+    return writeWorkbook(path, rows, -1, progress);
 }
 
 }  // namespace kastrel

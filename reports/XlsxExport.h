@@ -21,7 +21,18 @@ struct SheetSource {
     virtual QVariant value(int row, int column) const = 0;
 };
 
+// The rows to write, handed over one at a time and never held whole: for a
+// result read straight from the database.
+struct SheetStream {
+    virtual ~SheetStream() = default;
+    virtual int columnCount() const = 0;
+    virtual QString title(int column) const = 0;
+    // The next row's values in `row`; false when there are no more.
+    virtual bool next(QVariantList &row) = 0;
+};
+
 // Called now and then with the rows written so far; returning false cancels.
+// The total is -1 while a stream's length is not known.
 using ExportProgress = std::function<bool(int done, int total)>;
 
 // A failed export, with a Spanish text for the user.
@@ -41,5 +52,6 @@ class ExportError : public std::runtime_error {
 // Exceptions thrown by the source pass through after the same clean-up.
 bool exportXlsx(const QString &path, const SheetSource &source,
                 const ExportProgress &progress = {});
+bool exportXlsx(const QString &path, SheetStream &rows, const ExportProgress &progress = {});
 
 }  // namespace kastrel

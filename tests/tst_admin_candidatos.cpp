@@ -64,7 +64,10 @@ class TstAdminCandidatos : public QObject {
         const Run r = run(QStringList{"--db", db, "--xlsx", out} + args);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(idesIn(out), rows);
-        QVERIFY(r.out.startsWith(QString::number(rows.size()) + QStringLiteral(" candidatos")));
+        const QString count = rows.size() == 1
+                                  ? QStringLiteral("1 candidato escrito en")
+                                  : QStringLiteral("%1 candidatos escritos en").arg(rows.size());
+        QVERIFY2(r.out.startsWith(count), qPrintable(r.out));
     }
 
     void workbookAsTheScreenWritesIt() {
@@ -78,6 +81,19 @@ class TstAdminCandidatos : public QObject {
         QCOMPARE(xlsxread::cellAt(rows[1], 5).text, QStringLiteral("JEFE DE DEPARTAMENTO"));
         QCOMPARE(xlsxread::cellAt(rows[1], 10).type, QStringLiteral("b"));
         QCOMPARE(xlsxread::cellAt(rows[1], 11).text, QStringLiteral("1"));  // ÁLVAREZ signs
+    }
+
+    // Progress goes to a terminal only; a pipe or a log gets none of it.
+    void progressOnATerminalOnly() {
+        const QString out = dir.filePath(QStringLiteral("avance.xlsx"));
+        const QStringList args{"candidatos", "--db", db, "--xlsx", out};
+        const Run piped = admintool::run(admin(), args);
+        QCOMPARE(piped.code, 0);
+        QCOMPARE(piped.err, QString());
+        const Run shown = admintool::runOnTerminal(admin(), args);
+        QCOMPARE(shown.code, 0);
+        QVERIFY2(shown.out.contains(QStringLiteral("Filas escritas: 10\r\n")),
+                 qPrintable(shown.out));
     }
 
     void badInput_data() {

@@ -81,7 +81,11 @@ class TstAdminCedulas : public QObject {
         const Run r = cedulas(args << "--pdf" << pdf);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(pageCount(pdf), pages);
-        QVERIFY2(r.out.contains(QStringLiteral("(%1 páginas)").arg(pages)), qPrintable(r.out));
+        const QString count =
+            pages == 2
+                ? QStringLiteral("1 cédula (2 páginas) escrita en")
+                : QStringLiteral("%1 cédulas (%2 páginas) escritas en").arg(pages / 2).arg(pages);
+        QVERIFY2(r.out.startsWith(count), qPrintable(r.out));
         const QString info = run(QStringLiteral("pdfinfo"), {pdf}).out;
         QVERIFY2(info.contains(title), qPrintable(info));
         const QString t = text(pdf);

@@ -8,10 +8,10 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "Modales.h"
 #include "DataGrid.h"
 #include "KastrelTestDb.h"
 #include "Messages.h"
+#include "Modales.h"
 #include "UElegir.h"
 #include "UPrincipal.h"
 #include "UReportes.h"
@@ -36,13 +36,14 @@ class TstElegir : public QObject {
     // Opens the selection screen from the issue screen, runs `steps` on it,
     // then presses `last` ("Filtrar" or "Salir").
     void select(const std::function<void()>& steps, QPushButton* TFElegir::*last) {
-        QVERIFY(modales::respondiendo(
-            [] { QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton); },
-            [&](QWidget* w) {
-                if (w == FElegir) steps();
-                if (FElegir->isVisible()) QTest::mouseClick(FElegir->*last, Qt::LeftButton);
-                if (w->isVisible()) w->close();
-            }));
+        QVERIFY(
+            modales::respondiendo([] { QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton); },
+                                  [&](QWidget* w) {
+                                      if (w == FElegir) steps();
+                                      if (FElegir->isVisible())
+                                          QTest::mouseClick(FElegir->*last, Qt::LeftButton);
+                                      if (w->isVisible()) w->close();
+                                  }));
         QVERIFY(!FElegir->isVisible());
     }
 
@@ -63,7 +64,8 @@ class TstElegir : public QObject {
   private slots:
     void initTestCase() {
         setFailureReporter([this](const QString& t) { failures << t; });
-        testdb::create(testdb::besideExecutable(), testdb::fixture(QStringLiteral("candidatos.sql")));
+        testdb::create(testdb::besideExecutable(),
+                       testdb::fixture(QStringLiteral("candidatos.sql")));
         QVERIFY(crearVentanas());
         Form1->show();
     }
@@ -199,6 +201,49 @@ class TstElegir : public QObject {
             },
             &TFElegir::BitBtn2);
         QCOMPARE(landed, ide);
+    }
+
+    // A walk takes a dated copy of the register first only when the settings
+    // file beside the program asks for one.
+    void walkBacksUpWhenAsked_data() {
+        QTest::addColumn<QString>("respaldo");
+        QTest::addColumn<int>("copias");
+        QTest::newRow("no settings file") << QString() << 0;
+        QTest::newRow("automatico=no") << "no" << 0;
+        QTest::newRow("automatico=si") << "si" << 1;
+    }
+    void walkBacksUpWhenAsked() {
+        QFETCH(QString, respaldo);
+        QFETCH(int, copias);
+        const QDir carpeta(QCoreApplication::applicationDirPath());
+        const QString ajustes = carpeta.filePath(QStringLiteral("Kastrelia.conf"));
+        const QStringList antes = carpeta.entryList({QStringLiteral("Kastrelia-auto-*.db")});
+        if (!respaldo.isNull()) {
+            QFile f(ajustes);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[registro]\nmotor=sqlite\narchivo=Kastrelia.db\n"
+                                   "[respaldo]\nautomatico=%1\n")
+                        .arg(respaldo)
+                        .toUtf8());
+        }
+        searchServices();
+        select([] { QTest::mouseClick(FElegir->BitBtn3, Qt::LeftButton); }, &TFElegir::BitBtn2);
+        QFile::remove(ajustes);
+        QStringList nuevas = carpeta.entryList({QStringLiteral("Kastrelia-auto-*.db")});
+        for (const QString& a : antes) nuevas.removeAll(a);
+        QCOMPARE(nuevas.size(), copias);
+        QCOMPARE(markedInDatabase().size(), 6);
+        // The copy is the register as it was before the walk: nothing marked.
+        for (const QString& copia : nuevas) {
+            Connection c;
+            c.Open(carpeta.filePath(copia));
+            int marcados = -1;
+            c.forEachRow(QStringLiteral("SELECT count(*) FROM Empleados WHERE Elegido"), {},
+                         [&](const std::vector<QVariant>& f) { marcados = f[0].toInt(); });
+            QCOMPARE(marcados, 0);
+            c.Close();
+            QFile::remove(carpeta.filePath(copia));
+        }
     }
 
     void cleanupTestCase() {

@@ -8,11 +8,13 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "Modales.h"
 #include "Emision.h"
+#include "Emisiones.h"
 #include "KastrelTestDb.h"
 #include "Messages.h"
+#include "Modales.h"
 #include "PreviewWindow.h"
+#include "Sellos.h"
 #include "UPrincipal.h"
 #include "UReportes.h"
 #include "Udm.h"
@@ -49,19 +51,19 @@ class TstEmitir : public QObject {
         QFile::remove(pdf);
         const bool opened =
             modales::respondiendo([button] { QTest::mouseClick(button, Qt::LeftButton); },
-                                       [&](QWidget* w) {
-                                           if (auto* box = qobject_cast<QMessageBox*>(w))
-                                               s.box = box->text();
-                                           if (auto* p = qobject_cast<PreviewWindow*>(w)) {
-                                               s.preview = true;
-                                               s.pages = p->pageCount();
-                                               s.title = p->windowTitle();
-                                               QString error;
-                                               if (s.pages > 0 && !p->exportPdfTo(pdf, error))
-                                                   s.box = error;
-                                           }
-                                           w->close();
-                                       });
+                                  [&](QWidget* w) {
+                                      if (auto* box = qobject_cast<QMessageBox*>(w))
+                                          s.box = box->text();
+                                      if (auto* p = qobject_cast<PreviewWindow*>(w)) {
+                                          s.preview = true;
+                                          s.pages = p->pageCount();
+                                          s.title = p->windowTitle();
+                                          QString error;
+                                          if (s.pages > 0 && !p->exportPdfTo(pdf, error))
+                                              s.box = error;
+                                      }
+                                      w->close();
+                                  });
         if (!opened) return s;
         if (QFile::exists(pdf)) {
             QProcess text;
@@ -86,7 +88,8 @@ class TstEmitir : public QObject {
         QVERIFY(dir.isValid());
         setFailureReporter([this](const QString& t) { failures << t; });
         setTemplateFolder(kTemplates);
-        testdb::create(testdb::besideExecutable(), testdb::fixture(QStringLiteral("candidatos.sql")));
+        testdb::create(testdb::besideExecutable(),
+                       testdb::fixture(QStringLiteral("candidatos.sql")));
         QVERIFY(crearVentanas());
     }
 
@@ -253,9 +256,47 @@ class TstEmitir : public QObject {
         QVERIFY(failures.isEmpty());
     }
 
-    void cleanupTestCase() {
-        destruirVentanas();
+    // A batch is recorded, sealed, once it is exported (twice counts once);
+    // a preview closed without output records nothing.
+    void issueIsRecorded() {
+        Connection& c = dm->Conector;
+        c.execNative(QStringLiteral("DELETE FROM EmisionesSellos"));
+        c.execNative(QStringLiteral("DELETE FROM Emisiones"));
+        setControls(false, QStringLiteral("ADMINISTRATIVO"), QStringLiteral("Tercero"),
+                    QStringLiteral("MARZO"), QStringLiteral("2027"));
+        QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+        modales::respondiendo([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); },
+                              [](QWidget* w) { w->close(); });
+        QCOMPARE(leerEmisiones(c, {}, {}).size(), size_t(0));
+        modales::respondiendo([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); },
+                              [&](QWidget* w) {
+                                  auto* p = qobject_cast<PreviewWindow*>(w);
+                                  QString error;
+                                  for (int i = 0; p && i < 2; ++i)
+                                      p->exportPdfTo(dir.filePath(QStringLiteral("e.pdf")), error);
+                                  w->close();
+                              });
+        QVERIFY(press(Form1->SpeedButton3).preview);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        const std::vector<Emision> emisiones = leerEmisiones(c, {}, {});
+        QCOMPARE(emisiones.size(), size_t(2));
+        const Emision& e = emisiones[0];
+        QCOMPARE(e.plantilla, QStringLiteral("ceduadmin.fr3"));
+        QCOMPARE(e.periodo, QStringLiteral("Tercero"));
+        QCOMPARE(e.anio, QStringLiteral("2027"));
+        QCOMPARE(e.usuario, dm->Tusuarios.FieldByName(QStringLiteral("Usuario")).AsString());
+        QVERIFY(!e.usuario.isEmpty());
+        QVERIFY(e.filtros.contains(QStringLiteral("'ADMINISTRATIVO'")));
+        QList<qint64> ides;
+        for (int r = 0; r < Form1->QConsultas.RecordCount(); ++r)
+            ides << Form1->QConsultas.value(r, 0).toLongLong();
+        QCOMPARE(e.empleados, ides);
+        QCOMPARE(e.cedulas, int(ides.size()));
+        QCOMPARE(emisiones[1].plantilla, QStringLiteral("blanco.fr3"));
+        QVERIFY(verificar(c, cadenaEmisiones()).integra());
     }
+
+    void cleanupTestCase() { destruirVentanas(); }
 };
 
 QTEST_MAIN(TstEmitir)

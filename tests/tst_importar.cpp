@@ -185,6 +185,12 @@ void TestImportar::todasLasCeldas() {
                  "SELECT seq = (SELECT max(ide) FROM Empleados) FROM sqlite_sequence "
                  "WHERE name = 'Empleados'"),
              "1");
+    // The log comes in sealed, the sealing recorded once with its count.
+    QCOMPARE(
+        uno(db, "SELECT count(*) FROM Sellados WHERE Filas = (SELECT count(*) FROM Historial)"),
+        "1");
+    const admintool::Run v = admintool::run(admintool::path(), {"verificar", "--db", db});
+    QVERIFY2(v.code == 0, qPrintable(v.out + v.err));
 }
 
 void TestImportar::origenODestinoMalo_data() {

@@ -72,8 +72,10 @@ void TestImportarInicio::declinarTerminaEnElMensajeDeConexion() {
     QVERIFY(!hecho);
     QVERIFY(!QFile::exists(testdb::besideExecutable()));
     bool creadas = true;
-    QCOMPARE(modales::cajas([&] { creadas = crearVentanas(); }),
-             QStringList{QStringLiteral("Error de conexión con la BD")});
+    QCOMPARE(
+        modales::cajas([&] { creadas = crearVentanas(); }),
+        QStringList{QStringLiteral("Error de conexión con la BD\nNo existe la base de datos: ") +
+                    testdb::besideExecutable()});
     QVERIFY(!creadas);
     destruirVentanas();
 }

@@ -7,8 +7,8 @@
 
 #include "DatabaseError.h"
 #include "JetSql.h"
-#include "SqliteFunctions.h"
 #include "KastrelTestDb.h"
+#include "SqliteFunctions.h"
 
 using kastrel::DatabaseError;
 using kastrel::renderJetToSqlite;
@@ -116,6 +116,8 @@ class TstJetSql : public QObject {
     void renderedText();
     void resetClearsEveryMark();
     void spanishOrderAndEquality();
+    void oneCaseFolding_data();
+    void oneCaseFolding();
     void unreadableStatements_data();
     void unreadableStatements();
     void everyCutStatementIsReadOrRefused();
@@ -292,8 +294,8 @@ void TstJetSql::resetClearsEveryMark() {
 void TstJetSql::spanishOrderAndEquality() {
     TempDatabase db(
         QStringLiteral("INSERT INTO CatAreas (Area) VALUES ('OSO'), ('ÑANDÚ'), ('nube'),"
-                                " ('ZORRO'), ('ARBOLEDA'), ('ÁRBOL'), ('NÚÑEZ'), ('ARBOL'),"
-                                " ('LUZ'), ('LLAVE'), ('ÜBER'), ('UVA'), ('9 DE MAYO');"));
+                       " ('ZORRO'), ('ARBOLEDA'), ('ÁRBOL'), ('NÚÑEZ'), ('ARBOL'),"
+                       " ('LUZ'), ('LLAVE'), ('ÜBER'), ('UVA'), ('9 DE MAYO');"));
     Connection c(db.path());
     QCOMPARE(run(c.db, "SELECT Area FROM CatAreas ORDER BY Area").rows,
              QStringList({"9 DE MAYO", "ARBOL", "ÁRBOL", "ARBOLEDA", "LLAVE", "LUZ", "nube",
@@ -315,6 +317,47 @@ void TstJetSql::spanishOrderAndEquality() {
     QCOMPARE(like, QStringList({"nube", "NÚÑEZ"}));
     QCOMPARE(scalar(c.db, "SELECT 'Ñ%' LIKE 'ñ\\%' ESCAPE '\\'"), 1);
     QCOMPARE(scalar(c.db, "SELECT 'Ñx' LIKE 'ñ\\%' ESCAPE '\\'"), 0);
+}
+
+void TstJetSql::oneCaseFolding_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("capital sharp s") << "STRAẞE"
+                                     << "straße" << true;
+    QTest::newRow("Kelvin sign") << "\u212AILO"
+                                 << "kilo" << true;
+    QTest::newRow("Angstrom sign") << "\u212BSA"
+                                   << "åsa" << true;
+    QTest::newRow("long s") << "\u017FOL"
+                            << "sol" << true;
+    QTest::newRow("Greek final sigma") << "ΟΔΟΣ"
+                                       << "οδος" << true;
+    QTest::newRow("Cyrillic") << "МОСКВА"
+                              << "москва" << true;
+    QTest::newRow("accent still counts") << "JOSÉ"
+                                         << "jose" << false;
+    QTest::newRow("ñ is not n") << "PEÑA"
+                                << "pena" << false;
+    QTest::newRow("sharp s is not ss") << "straße"
+                                       << "STRASSE" << false;
+}
+
+// LIKE, = and the ordering must agree on which texts are the same, or a
+// search finds rows that a filter by the same text misses.
+void TstJetSql::oneCaseFolding() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    const QString pa = QString(a).replace('\'', "''"), pb = QString(b).replace('\'', "''");
+    auto ask = [&](const QString& sql) { return scalar(connection->db, sql.toUtf8().constData()); };
+    QCOMPARE(ask(QStringLiteral("SELECT '%1' = '%2' COLLATE KES").arg(pa, pb)), int(same));
+    QCOMPARE(ask(QStringLiteral("SELECT '%1' LIKE '%2'").arg(pa, pb)), int(same));
+    QCOMPARE(ask(QStringLiteral("SELECT '%1' LIKE '%2'").arg(pb, pa)), int(same));
+    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+    QCOMPARE(kastrel::compareSpanish(ua.constData(), int(ua.size()), ub.constData(),
+                                     int(ub.size())) == 0,
+             same);
 }
 
 void TstJetSql::unreadableStatements_data() {

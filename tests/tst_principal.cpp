@@ -119,6 +119,8 @@ class TestPrincipal : public QObject {
     void logEntries_data();
     void logEntries();
     void refusedSaveKeepsEditingAndLogsNothing();
+    void failedLogRowKeepsNothing_data();
+    void failedLogRowKeepsNothing();
     void searchJump_data();
     void searchJump();
     void catalogueReloadsItsList_data();
@@ -165,6 +167,7 @@ void TestPrincipal::init() {
     auto& c = dm->Conector;
     c.execNative(QStringLiteral("DELETE FROM Empleados"));
     c.execNative(QStringLiteral("DELETE FROM Historial"));
+    c.execNative(QStringLiteral("DELETE FROM HistorialSellos"));
     c.execNative(QStringLiteral("DELETE FROM CatAreas WHERE ide > 5"));
     c.execNative(QStringLiteral("DELETE FROM CatPuestos WHERE ide > 4"));
     c.execNative(
@@ -488,6 +491,63 @@ void TestPrincipal::refusedSaveKeepsEditingAndLogsNothing() {
     QCOMPARE(log.size(), 1);
     QVERIFY(log[0].accion.contains(QStringLiteral("ERAN: NOMBRE: ANA NAVA RÍOS ÁREA")));
     QVERIFY(log[0].accion.contains(QStringLiteral("POR:  NOMBRE: ANABEL NAVA RÍOS ÁREA")));
+}
+
+void TestPrincipal::failedLogRowKeepsNothing_data() {
+    QTest::addColumn<QString>("accion");
+    QTest::newRow("edit") << "E";
+    QTest::newRow("insert") << "N";
+    QTest::newRow("delete") << "X";
+}
+
+// A log row that cannot be written takes the employee's change with it: the
+// register never holds a change its log does not show.
+void TestPrincipal::failedLogRowKeepsNothing() {
+    QFETCH(QString, accion);
+    TFPrincipal* f = FPrincipal;
+    NavBar* b = f->Panel1;
+    auto& c = dm->Conector;
+    c.execNative(
+        QStringLiteral("CREATE TRIGGER sinBitacora BEFORE INSERT ON Historial "
+                       "BEGIN SELECT RAISE(ABORT, 'disco de la bitácora lleno'); END"));
+    QVERIFY(f->TEmpleados.Locate(QStringLiteral("ide"), 2));
+    const int filas = f->TEmpleados.RecordCount();
+    if (accion == QLatin1String("X")) {
+        conModal(
+            [&] { b->BtnEliminar->click(); },
+            [](QWidget* m) { static_cast<QMessageBox*>(m)->button(QMessageBox::Yes)->click(); });
+    } else {
+        (accion == QLatin1String("E") ? b->BtnEditar : b->BtnNuevo)->click();
+        teclear(f->DBEdit1, QStringLiteral("BEATRIZ"));
+        b->BtnGuardar->click();
+    }
+    c.execNative(QStringLiteral("DROP TRIGGER sinBitacora"));
+    QCOMPARE(fallas.size(), 1);
+    QVERIFY2(fallas[0].contains(QStringLiteral("no se guardó ningún cambio")),
+             qPrintable(fallas[0]));
+    QVERIFY(historial().isEmpty());
+    Query q(&c);
+    q.setSQL(
+        QStringLiteral("SELECT count(*) AS n FROM Empleados WHERE Nombre = 'BEATRIZ' OR ide = 2"));
+    q.Open();
+    QCOMPARE(q.FieldByName(QStringLiteral("n")).AsInteger(), 1);
+    QCOMPARE(guardado(2, "Nombre"), QStringLiteral("ANA"));
+    if (accion == QLatin1String("X")) {
+        // The employee is still listed, on the same row.
+        QCOMPARE(f->TEmpleados.State(), DataSetState::Browse);
+        QCOMPARE(f->TEmpleados.RecordCount(), filas);
+        QCOMPARE(f->TEmpleados.FieldByName(QStringLiteral("ide")).AsInteger(), 2);
+        return;
+    }
+    // What was typed is still there, and saving again now writes both.
+    QCOMPARE(f->TEmpleados.State(),
+             accion == QLatin1String("E") ? DataSetState::Edit : DataSetState::Insert);
+    QCOMPARE(f->TEmpleados.FieldByName(QStringLiteral("Nombre")).AsString(),
+             QStringLiteral("BEATRIZ"));
+    b->BtnGuardar->click();
+    QCOMPARE(f->TEmpleados.State(), DataSetState::Browse);
+    QCOMPARE(historial().size(), 1);
+    QCOMPARE(f->TEmpleados.RecordCount(), filas + (accion == QLatin1String("N") ? 1 : 0));
 }
 
 void TestPrincipal::searchJump_data() {

@@ -211,6 +211,86 @@ class TestReportEngine : public QObject {
         QCOMPARE(report.name, QString("Prueba"));
     }
 
+    // Templates that read well but would print nothing, blank pages or
+    // exhaust the stack are refused by name before anything is drawn.
+    void unusableTemplates_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("fault");
+        const QByteArray text = "<text name=\"T\" x=\"10\" y=\"10\" w=\"20\" h=\"5\">A</text>";
+        auto page = [](const QByteArray& attrs, const QByteArray& body) {
+            return "<kastrel-report><page name=\"P\" " + attrs + ">" + body +
+                   "</page></kastrel-report>";
+        };
+        auto object = [](const QByteArray& attrs) {
+            return "<text name=\"T\" " + attrs + ">A</text>";
+        };
+        QTest::newRow("no page") << QByteArray("<kastrel-report/>") << "no tiene ninguna página";
+        QTest::newRow("no object") << page("", "") << "ningún objeto";
+        QTest::newRow("huge page") << page("width=\"1e308\"", text) << "la página «P» mide";
+        QTest::newRow("no room inside margins")
+            << page("margins=\"120 0 120 0\"", text) << "no dejan sitio";
+        QTest::newRow("huge position")
+            << page("", object("x=\"1e308\" y=\"0\" w=\"10\" h=\"10\"")) << "fuera de su página";
+        QTest::newRow("below the paper")
+            << page("", object("x=\"0\" y=\"290\" w=\"10\" h=\"10\"")) << "fuera de su página";
+        QTest::newRow("huge size")
+            << page("", object("x=\"0\" y=\"0\" w=\"1e308\" h=\"10\"")) << "debe medir";
+        QTest::newRow("zero size")
+            << page("", object("x=\"0\" y=\"0\" w=\"0\" h=\"10\"")) << "debe medir";
+        QTest::newRow("huge letter")
+            << page("", object("x=\"0\" y=\"0\" w=\"5\" h=\"5\" size=\"1e308\""))
+            << "tamaño de letra";
+        QTest::newRow("huge border")
+            << page("", object("x=\"0\" y=\"0\" w=\"5\" h=\"5\" border-width=\"1e308\""))
+            << "borde";
+        const QByteArray deep = "[" + QByteArray(20000, '(') + "1" + QByteArray(20000, ')') + "]";
+        QTest::newRow("expression 20,000 deep")
+            << page("", "<text name=\"T\" x=\"0\" y=\"0\" w=\"5\" h=\"5\">" + deep + "</text>")
+            << "más de 64 niveles";
+    }
+    void unusableTemplates() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, fault);
+        Report report = twoPages("datos");
+        QString error;
+        QVERIFY(!readReportXml(xml, "raro.fr3", report, error));
+        QVERIFY2(error.startsWith(QStringLiteral("La plantilla «raro.fr3» no se puede usar: ")),
+                 qPrintable(error));
+        QVERIFY2(error.contains(fault), qPrintable(error));
+        QCOMPARE(report.pages.size(), 2);  // untouched
+    }
+
+    // An expression built in code past the limit stays as written instead
+    // of recursing; one just inside it is evaluated.
+    void deepExpressionsStayText() {
+        const ExpressionContext none;
+        const QString inside = "[" + QString(kMaxExpressionDepth - 1, '(') + "'x'" +
+                               QString(kMaxExpressionDepth - 1, ')') + "]";
+        QCOMPARE(expandExpressions(inside, none), QStringLiteral("x"));
+        const QString deep = "[" + QString(20000, '(') + "'x'" + QString(20000, ')') + "]";
+        QCOMPARE(expandExpressions(deep, none), deep);
+    }
+
+    // Issuing reads every record before the preview and stops at a cancel.
+    void preparingStopsWhenCancelled() {
+        MemoryReportDataset data({"Nombre", "firmadir"});
+        for (int i = 0; i < 10; ++i) data.addRow({QString("PERSONA %1").arg(i), i % 2});
+        const Report form = evaluationForm();
+        const ReportRenderer renderer(form, &data);
+        QList<int> seen;
+        QVERIFY(prepareReport(renderer, [&](int done, int total) {
+            seen << done;
+            return total == 10;
+        }));
+        QCOMPARE(seen.size(), 10);
+        seen.clear();
+        QVERIFY(!prepareReport(renderer, [&](int done, int) {
+            seen << done;
+            return done < 3;
+        }));
+        QCOMPARE(seen, QList<int>({1, 2, 3}));
+    }
+
     // A batch of 1,000 forms opens on its first page; pages are drawn as
     // they are shown.
     void previewOfLargeBatch() {

@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include "Candidatos.h"
+#include "DataSetSheet.h"
+#include "KastrelTestDb.h"
 #include "XlsxExport.h"
 #include "XlsxReadBack.h"
 
@@ -192,13 +194,44 @@ class TstXlsxExport : public QObject {
         verifyOnlyTarget("lista.xlsx");
     }
 
+    // kastrel-admin streams the list from the statement, the screen writes
+    // its open dataset: the same register must give the same cells.
+    void streamedListMatchesTheScreens() {
+        testdb::TempDatabase db(testdb::fixture(QStringLiteral("candidatos.sql")) +
+                                QStringLiteral(";UPDATE Empleados SET Elegido = 1 WHERE ide = 4"));
+        kastrel::Connection c;
+        c.Open(db.path());
+        kastrel::Query q(&c);
+        q.setSQL(kastrel::sentenciaInicialCandidatos());
+        q.Open();
+        const kastrel::DataSetSheet shown(q, kastrel::columnasCandidatos());
+        QVERIFY(kastrel::exportXlsx(path("pantalla.xlsx"), shown));
+        kastrel::QuerySheetStream streamed(c, q.SQL(), kastrel::columnasCandidatos());
+        QVERIFY(kastrel::exportXlsx(path("herramienta.xlsx"), streamed));
+        QCOMPARE(streamed.rowsRead(), q.RecordCount());
+        const auto a = sheetRows(path("pantalla.xlsx")), b = sheetRows(path("herramienta.xlsx"));
+        QCOMPARE(a.size(), q.RecordCount() + 1);
+        QCOMPARE(b.size(), a.size());
+        for (int r = 0; r < a.size(); ++r)
+            for (int col = 0; col < 12; ++col) {
+                const auto x = xlsxread::cellAt(a[r], col), y = xlsxread::cellAt(b[r], col);
+                QVERIFY2(x.type == y.type && x.text == y.text,
+                         qPrintable(QStringLiteral("%1: %2/%3 %4/%5")
+                                        .arg(x.ref, x.type, y.type, x.text, y.text)));
+            }
+    }
+
     void unwritableTargets_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
         QTest::newRow("carpeta en el camino") << "carpeta"
                                               << "ya hay una carpeta";
         QTest::newRow("carpeta inexistente") << "no/existe.xlsx"
-                                             << "no se puede escribir";
+                                             << "no existe la carpeta";
+        // The folder is there but takes no files: say that, not "no such file".
+        QTest::newRow("carpeta que no admite archivos")
+            << "/proc/lista.xlsx"
+            << "no se pueden crear archivos en la carpeta «/proc»";
     }
 
     void unwritableTargets() {
@@ -206,7 +239,7 @@ class TstXlsxExport : public QObject {
         QFETCH(QString, message);
         QVERIFY(QDir(dir.path()).mkpath("carpeta"));
         try {
-            kastrel::exportXlsx(path(target), candidates());
+            kastrel::exportXlsx(QDir::isAbsolutePath(target) ? target : path(target), candidates());
             QFAIL("the export should have failed");
         } catch (const kastrel::ExportError &e) {
             QVERIFY2(e.message().startsWith("No se pudo guardar la hoja de cálculo"),

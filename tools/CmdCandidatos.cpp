@@ -36,12 +36,25 @@ int cmdCandidatos(const QStringList& args) {
         return 2;
     }
     try {
-        consulta.Open();
-        const DataSetSheet hoja(consulta, columnasCandidatos());
-        exportXlsx(xlsx, hoja);
-        QTextStream(stdout)
-            << QStringLiteral("%1 candidatos escritos en %2").arg(hoja.rowCount()).arg(xlsx)
-            << Qt::endl;
+        // Rows go from the statement to the writer one at a time: the whole
+        // register is never held in memory.
+        QuerySheetStream hoja(conn, consulta.SQL(), columnasCandidatos());
+        ExportProgress avance;
+        if (stderrIsTerminal())
+            avance = [](int hechas, int) {
+                progressLine(QStringLiteral("Filas escritas: %1").arg(hechas), false);
+                return true;
+            };
+        exportXlsx(xlsx, hoja, avance);
+        if (stderrIsTerminal())
+            progressLine(QStringLiteral("Filas escritas: %1").arg(hoja.rowsRead()), true);
+        QTextStream(stdout) << QStringLiteral("%1 %2 en %3")
+                                   .arg(cuenta(hoja.rowsRead(), QStringLiteral("candidato"),
+                                               QStringLiteral("candidatos")),
+                                        hoja.rowsRead() == 1 ? QStringLiteral("escrito")
+                                                             : QStringLiteral("escritos"),
+                                        xlsx)
+                            << Qt::endl;
     } catch (const DatabaseError& e) {
         errorLine(e.message());
         return 2;

@@ -14,13 +14,14 @@
 #include "Emision.h"
 #include "Listas.h"
 #include "OpcionesCandidatos.h"
+#include "OpcionesRegistro.h"
+#include "RegistroEmision.h"
 #include "ReportOutput.h"
 #include "ReportRenderer.h"
 
 using namespace kastrel;
 
 namespace {
-
 
 struct OpcionesCedulas {
     OpcionesCandidatos lista;
@@ -92,14 +93,15 @@ QString revisar(const OpcionesCedulas& o) {
     return QString();
 }
 
-// Lines on stderr every tenth of a large batch, so a long run shows it lives.
+// Progress on a terminal only: a log or a pipe gets the result line alone.
 ReportProgress avance() {
+    if (!stderrIsTerminal()) return {};
     return [ultimo = -1](int hechas, int total) mutable {
-        if (total < 200) return true;
-        const int decimo = hechas * 10 / total;
-        if (decimo != ultimo) {
-            ultimo = decimo;
-            errorLine(QStringLiteral("Páginas escritas: %1 de %2").arg(hechas).arg(total));
+        const int ciento = int(qint64(hechas) * 100 / total);
+        if (ciento != ultimo) {
+            ultimo = ciento;
+            progressLine(QStringLiteral("Páginas escritas: %1 de %2").arg(hechas).arg(total),
+                         hechas == total);
         }
         return true;
     };
@@ -117,12 +119,29 @@ int escribir(const Report& reporte, const ReportDataset* datos, const QString& p
         errorLine(error);
         return 1;
     }
-    QTextStream(stdout) << QStringLiteral("%1 cédulas (%2 páginas) escritas en %3")
-                               .arg(cedulas)
-                               .arg(renderer.pageCount())
-                               .arg(pdf)
-                        << Qt::endl;
+    QTextStream(stdout)
+        << QStringLiteral("%1 (%2) %3 en %4")
+               .arg(cuenta(cedulas, QStringLiteral("cédula"), QStringLiteral("cédulas")),
+                    cuenta(renderer.pageCount(), QStringLiteral("página"),
+                           QStringLiteral("páginas")),
+                    cedulas == 1 ? QStringLiteral("escrita") : QStringLiteral("escritas"), pdf)
+        << Qt::endl;
     return 0;
+}
+
+// Records the batch written; a register not yet brought up to date keeps no
+// record. The exit code: the forms are written either way, so a failure
+// to record is reported and counted as one.
+int anotar(Connection& conn, const Emision& e) {
+    try {
+        registrarEmision(conn, e);
+        return 0;
+    } catch (const DatabaseError& fallo) {
+        errorLine(
+            QStringLiteral("Las cédulas se escribieron, pero no se pudo anotar la emisión: %1")
+                .arg(fallo.message()));
+        return 1;
+    }
 }
 
 }  // namespace
@@ -152,7 +171,16 @@ int cmdCedulas(const QStringList& args) {
             errorLine(error);
             return 2;
         }
-        return escribir(reporte, nullptr, o.pdf, 1);
+        Connection conn;
+        if (!o.lista.db.isEmpty()) {
+            if (const QString fallo = abrirRegistro(o.lista.db, conn); !fallo.isEmpty()) {
+                errorLine(fallo);
+                return 2;
+            }
+        }
+        const int code = escribir(reporte, nullptr, o.pdf, 1);
+        if (code != 0 || !conn.Connected()) return code;
+        return anotar(conn, emisionEnBlanco(usuarioDelSistema()));
     }
     const IssueRequest pedido{o.lista.filtro.soloJefes, o.lista.filtro.tipoPuesto, o.periodo, o.mes,
                               o.anio};
@@ -169,7 +197,9 @@ int cmdCedulas(const QStringList& args) {
     try {
         consulta.Open();
         const DataSetReport datos(consulta);
-        return escribir(reporte, &datos, o.pdf, datos.recordCount());
+        const int code = escribir(reporte, &datos, o.pdf, datos.recordCount());
+        if (code != 0) return code;
+        return anotar(conn, emisionDe(pedido, consulta.SQL(), &datos, usuarioDelSistema()));
     } catch (const DatabaseError& e) {
         errorLine(e.message());
         return 2;

@@ -1,10 +1,9 @@
 #include "OpcionesCandidatos.h"
 
-#include <QFileInfo>
-
 #include "Connection.h"
 #include "DataSet.h"
 #include "DatabaseError.h"
+#include "RegisterCheck.h"
 
 using namespace kastrel;
 
@@ -63,9 +62,7 @@ QString leerOpcionesCandidatos(QStringList args, OpcionesCandidatos& o,
 
 QString prepararCandidatos(const OpcionesCandidatos& o, Connection& conn, Query& consulta) {
     try {
-        if (!QFileInfo(o.db).isFile())
-            throw DatabaseError(QStringLiteral("No existe la base de datos: %1").arg(o.db));
-        conn.Open(o.db);
+        openRegister(conn, o.db);
     } catch (const DatabaseError& e) {
         return e.message();
     }

@@ -3,10 +3,16 @@
 // kastrel-admin run as a user runs it, for the tests of its commands.
 // Header-only.
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QStringList>
+#include <vector>
 
 #include "KastrelTestDb.h"
 
@@ -27,6 +33,38 @@ inline Run run(const QString& program, const QStringList& args) {
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.err = QString::fromUtf8(p.readAllStandardError());
     r.out = QString::fromUtf8(p.readAllStandardOutput());
+    return r;
+}
+
+// A program with a terminal of its own for all three streams, as when an
+// administrator runs it by hand: what the terminal showed, and the exit code.
+inline Run runOnTerminal(const QString& program, const QStringList& args) {
+    QList<QByteArray> argv{program.toUtf8()};
+    for (const QString& a : args) argv << a.toUtf8();
+    int fd = -1;
+    const pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        std::vector<char*> raw;
+        for (QByteArray& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        execv(raw[0], raw.data());
+        _exit(127);
+    }
+    QByteArray shown;
+    char buf[4096];
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 120000) <= 0) break;
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;  // the program ended and closed the terminal
+        shown.append(buf, n);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fd);
+    Run r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = QString::fromUtf8(shown);
     return r;
 }
 

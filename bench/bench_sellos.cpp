@@ -1,0 +1,230 @@
+// The cost of the sealed action log, in one run:
+//  1. saving employee edits through the employee screen's save path (the
+//     dataset, the log entry, its row) on a register without seals and on
+//     one with them; goal: the seal adds at most 10 % to a save;
+//  2. verifying a sealed log against a bare SHA-256 loop over the same
+//     bytes; goal: at most 1.5 times the bare hashing.
+//   bench_sellos [--disco] [EDICIONES [FILAS]]   (10,000 and 1,000,000 by default)
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <ctime>
+
+#include "BenchUtil.h"
+#include "BitacoraEmpleados.h"
+#include "Connection.h"
+#include "DataSet.h"
+#include "Schema.h"
+#include "Sellos.h"
+
+using namespace kastrel;
+
+namespace {
+
+// CPU time of this thread in milliseconds: on a shared machine the wall
+// clock also counts other people's work.
+double cpuMs() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// A register with 8 areas, 12 posts and 200 employees; `sellado` adds the
+// audit tables as init does, otherwise it is a register of before them.
+void crear(const QString& path, bool sellado) {
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                    nullptr);
+    QString script = QStringLiteral("PRAGMA journal_mode=DELETE; BEGIN;") + schemaSql() + u';';
+    if (sellado) script += auditSchemaSql() + u';';
+    for (int i = 1; i <= 8; ++i)
+        script +=
+            QStringLiteral("INSERT INTO CatAreas (Area) VALUES ('DIRECCIÓN NÚMERO %1');").arg(i);
+    for (int i = 1; i <= 12; ++i)
+        script += QStringLiteral(
+                      "INSERT INTO CatPuestos (Puesto, Tipo) VALUES ('PUESTO %1', "
+                      "'ADMINISTRATIVO');")
+                      .arg(i);
+    for (int i = 1; i <= 200; ++i)
+        script += QStringLiteral(
+                      "INSERT INTO Empleados (Nombre, Apaterno, AMaterno, Direccion, "
+                      "Puesto) VALUES ('NOMBRE %1', 'HERNÁNDEZ', 'NÚÑEZ', %2, %3);")
+                      .arg(i)
+                      .arg(i % 8 + 1)
+                      .arg(i % 12 + 1);
+    script += QStringLiteral("COMMIT;");
+    sqlite3_exec(h, script.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+}
+
+struct Medida {
+    double cpu = 0, reloj = 0;
+    Medida& operator+=(const Medida& o) {
+        cpu += o.cpu;
+        reloj += o.reloj;
+        return *this;
+    }
+};
+
+// Milliseconds for `n` edits, each saved with its log row as the screen does.
+Medida editar(const QString& path, int n) {
+    Connection c;
+    c.Open(path);
+    Table areas(&c, QStringLiteral("CatAreas")), puestos(&c, QStringLiteral("CatPuestos")),
+        empleados(&c, QStringLiteral("Empleados")), historial(&c, QStringLiteral("Historial"));
+    empleados.addLookupField(QStringLiteral("Area"), QStringLiteral("Direccion"), &areas,
+                             QStringLiteral("ide"), QStringLiteral("Area"), 50);
+    empleados.addLookupField(QStringLiteral("Oficio"), QStringLiteral("Puesto"), &puestos,
+                             QStringLiteral("ide"), QStringLiteral("Puesto"), 50);
+    for (DataSet* d : std::initializer_list<DataSet*>{&areas, &puestos, &empleados, &historial})
+        d->Open();
+    BitacoraEmpleados log(empleados, historial, [] { return qint64(1); });
+    empleados.BeforeEdit = [&](DataSet&) { log.alEditar(); };
+    empleados.BeforePost = [&](DataSet&) { log.antesDeGuardar(); };
+    empleados.AfterPost = [&](DataSet&) { log.despuesDeGuardar(); };
+    const double antes = cpuMs();
+    QElapsedTimer reloj;
+    reloj.start();
+    for (int i = 0; i < n; ++i) {
+        empleados.setRecNo(i % empleados.RecordCount() + 1);
+        empleados.Edit();
+        empleados.FieldByName(QStringLiteral("Direccion")).setAsInteger(i % 8 + 1);
+        empleados.FieldByName(QStringLiteral("jefe")).setAsBoolean(i % 2);
+        empleados.Post();
+    }
+    return {cpuMs() - antes, double(reloj.nsecsElapsed()) / 1e6};
+}
+
+// The action text of log row i: the three kinds of entry, 120 to 400 characters.
+QString accion(int i) {
+    const QString persona = QStringLiteral(
+                                "NOMBRE %1 HERNÁNDEZ NÚÑEZ ÁREA: DIRECCIÓN NÚMERO %2 "
+                                "PUESTO: PUESTO %3")
+                                .arg(i)
+                                .arg(i % 8 + 1)
+                                .arg(i % 12 + 1);
+    switch (i % 3) {
+        case 0:
+            return QStringLiteral(
+                       " SE REALIZÓ UNA EDICIÓN DEL EMPLEADO, LOS DATOS ERAN: NOMBRE: ") +
+                   persona + QStringLiteral(" Y NO ES JEFE --- SE SUSTITUYERON POR:  NOMBRE: ") +
+                   persona + QStringLiteral(" ES JEFE");
+        case 1:
+            return QStringLiteral(" SE INSERTÓ UN NUEVO EMPLEADO, LOS DATOS SON: NOMBRE: ") +
+                   persona + QStringLiteral(" Y  ES JEFE");
+        default:
+            return QStringLiteral(" SE ELIMINÓ UN EMPLEADO, SUS DATOS ERAN: NOMBRE: ") + persona +
+                   QStringLiteral(" Y NO ES JEFE");
+    }
+}
+
+QDateTime fecha(int i) { return QDateTime(QDate(2020, 1, 1).addDays(i / 400), QTime(0, 0)); }
+
+// A sealed log of n rows, the rows written first and sealed as actualizar does.
+void llenarBitacora(const QString& path, int n) {
+    crear(path, true);
+    Connection c;
+    c.Open(path);
+    c.execNative(QStringLiteral("BEGIN"));
+    for (int i = 0; i < n; ++i)
+        c.execNative(
+            QStringLiteral("INSERT INTO Historial (Fecha, Usuario, Accion) VALUES (?, ?, ?)"),
+            {fecha(i), i % 5 + 1, accion(i)});
+    c.execNative(QStringLiteral("COMMIT"));
+    sellarExistentes(c, cadenaHistorial());
+}
+
+// Milliseconds of SHA-256 alone over the bytes the verification hashes: the
+// same chain, the canonical forms made untimed in blocks.
+double hashDesnudo(int n) {
+    const Cadena& c = cadenaHistorial();
+    const int bloque = 20000;
+    std::vector<QByteArray> formas;
+    QByteArray anterior(32, '\0');
+    double ms = 0;
+    for (int inicio = 0; inicio < n; inicio += bloque) {
+        formas.clear();
+        for (int i = inicio; i < std::min(n, inicio + bloque); ++i)
+            formas.push_back(formaCanonica(
+                c, {qint64(i + 1), fecha(i).toString(QLatin1String(storedDateFormat())),
+                    qint64(i % 5 + 1), accion(i)}));
+        const double inicio_ms = cpuMs();
+        for (const QByteArray& f : formas) {
+            QCryptographicHash h(QCryptographicHash::Sha256);
+            h.addData(anterior);
+            h.addData(f);
+            anterior = h.result();
+        }
+        ms += cpuMs() - inicio_ms;
+    }
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    // --disco: the edited registers on disk, where a register lives, and the
+    // save timed by the clock too, flush included.
+    const bool disco = args.removeAll(QStringLiteral("--disco")) > 0;
+    const int ediciones = args.size() > 0 ? args[0].toInt() : 10000;
+    const int filas = args.size() > 1 ? args[1].toInt() : 1000000;
+    // Otherwise in memory when the machine has a memory folder: there the
+    // seal's own cost is not hidden behind the disk's.
+    const QString plantilla = disco || !QDir(QStringLiteral("/dev/shm")).exists()
+                                  ? QDir::tempPath() + QStringLiteral("/bench_sellos-XXXXXX")
+                                  : QStringLiteral("/dev/shm/bench_sellos-XXXXXX");
+    QTemporaryDir dir(plantilla);
+    const QString sin = dir.filePath(QStringLiteral("sin.db")),
+                  con = dir.filePath(QStringLiteral("con.db"));
+    crear(sin, false);
+    crear(con, true);
+    // Alternating halves, so a busy moment of the machine falls on both.
+    Medida sinSellos, conSellos;
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        sinSellos += editar(sin, ediciones / 2);
+        conSellos += editar(con, ediciones / 2);
+    }
+    std::printf("registros en %s\n", disco ? "disco" : "memoria");
+    for (const auto& [nombre, m] : {std::pair{"sin", sinSellos}, std::pair{"con", conSellos}})
+        std::printf(
+            "guardar %d ediciones %s sellos: %8.1f ms de CPU, %8.1f ms de reloj "
+            "(%.3f / %.3f ms cada una)\n",
+            ediciones, nombre, m.cpu, m.reloj, m.cpu / ediciones, m.reloj / ediciones);
+    std::printf(
+        "  el sello añade %+.1f %% de CPU y %+.1f %% de reloj por guardado (meta: como "
+        "mucho +10 %%)\n",
+        (conSellos.cpu / sinSellos.cpu - 1) * 100, (conSellos.reloj / sinSellos.reloj - 1) * 100);
+    {
+        Connection c;
+        c.Open(con);
+        if (!verificar(c, cadenaHistorial()).integra()) std::printf("  ¡la cadena no verifica!\n");
+    }
+    if (filas <= 0) return 0;
+
+    const QString grande = dir.filePath(QStringLiteral("grande.db"));
+    llenarBitacora(grande, filas);
+    Connection c;
+    c.Open(grande);
+    // The best of three runs of each, as with any timing on a shared machine.
+    Verificacion v;
+    double msVerificar = 1e300, msHash = 1e300;
+    for (int vez = 0; vez < 3; ++vez) {
+        const double antes = cpuMs();
+        v = verificar(c, cadenaHistorial());
+        msVerificar = std::min(msVerificar, cpuMs() - antes);
+        msHash = std::min(msHash, hashDesnudo(filas));
+    }
+    std::printf("verificar %d filas: %8.1f ms de CPU (%s)\n", filas, msVerificar,
+                v.integra() && v.filas == filas ? "íntegra" : "¡NO VERIFICA!");
+    std::printf("SHA-256 desnudo sobre los mismos bytes: %8.1f ms de CPU\n", msHash);
+    std::printf("  verificar / desnudo = %.2f (meta: como mucho 1.5)\n", msVerificar / msHash);
+    std::printf("memoria máxima: %ld kB\n", peakKb());
+    return 0;
+}

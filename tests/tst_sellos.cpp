@@ -1,0 +1,478 @@
+// The sealed action log: tampering found and named, two desks appending at
+// once, an older register brought up to date, and the record of issued forms.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "AdminTool.h"
+#include "BitacoraEmpleados.h"
+#include "Connection.h"
+#include "DataSet.h"
+#include "Emisiones.h"
+#include "KastrelTestDb.h"
+#include "Schema.h"
+#include "Sellos.h"
+
+using namespace kastrel;
+
+namespace {
+
+// Six log rows on six days, one with a null action, sealed as they are written.
+void llenarBitacora(Connection& c) {
+    const QStringList acciones{"ALTA DE JUAN", "EDICIÓN DE ANA",    "BAJA DE LUIS", "",
+                               "ALTA DE ÑOÑO", "EDICIÓN DE O'BRIEN"};
+    for (int i = 0; i < acciones.size(); ++i)
+        agregarSellado(c, cadenaHistorial(),
+                       {QDateTime(QDate(2026, 3, 1 + i), QTime(0, 0)), 1,
+                        i == 3 ? QVariant() : QVariant(acciones[i])});
+}
+
+// What one child process does: append `filas` sealed log rows.
+int anotar(const QString& db, int filas, const QString& quien) {
+    Connection c;
+    c.Open(db);
+    // A desk kept waiting past the busy timeout is told to try again, and
+    // does; nothing of the failed try is left behind.
+    for (int i = 0, intentos = 0; i < filas;) {
+        try {
+            agregarSellado(c, cadenaHistorial(),
+                           {QDateTime(QDate::currentDate(), QTime(0, 0)), 1,
+                            QStringLiteral("%1 FILA %2").arg(quien).arg(i)});
+            ++i;
+        } catch (const DatabaseError& e) {
+            if (!e.message().contains(QStringLiteral("ocupada")) || ++intentos > 20) {
+                QTextStream(stderr) << e.message() << Qt::endl;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+// Another child: saves new employees through a dataset, each with its sealed
+// log row, and prints the number of each save once it is committed.
+int guardarSinFin(const QString& db) {
+    Connection c;
+    c.Open(db);
+    Table empleados(&c, QStringLiteral("Empleados"));
+    empleados.AfterPost = [&](DataSet& e) {
+        agregarSellado(
+            c, cadenaHistorial(),
+            {QDateTime(QDate::currentDate(), QTime(0, 0)), 1,
+             QStringLiteral("ALTA DE ") + e.FieldByName(QStringLiteral("Nombre")).AsString()});
+    };
+    empleados.Open();
+    QTextStream out(stdout);
+    for (int i = 0;; ++i) {
+        empleados.Append();
+        empleados.FieldByName(QStringLiteral("Nombre")).setAsString(QStringLiteral("E%1").arg(i));
+        empleados.Post();
+        out << i << Qt::endl;
+    }
+}
+
+int contar(const QString& db, const QString& sql) {
+    Connection c;
+    c.Open(db);
+    int n = -1;
+    c.forEachRow(sql, {}, [&](const std::vector<QVariant>& f) { n = f[0].toInt(); });
+    return n;
+}
+
+}  // namespace
+
+class TestSellos : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString sellada;
+
+  private slots:
+    void initTestCase();
+    void canonicalFormKeepsFieldsApart_data();
+    void canonicalFormKeepsFieldsApart();
+    void tampering_data();
+    void tampering();
+    void outsideSealCatchesACutChain();
+    void twoProcessesAppend();
+    void backupWhileSaving();
+    void restoreChecksFirstAndKeepsTheReplaced();
+    void olderRegisterWorksThenIsBroughtUpToDate();
+    void issuedFormsListed();
+};
+
+void TestSellos::initTestCase() {
+    QVERIFY(dir.isValid());
+    sellada = dir.filePath(QStringLiteral("sellada.db"));
+    testdb::create(sellada, testdb::smallRegister());
+    Connection c;
+    c.Open(sellada);
+    llenarBitacora(c);
+}
+
+void TestSellos::canonicalFormKeepsFieldsApart_data() {
+    QTest::addColumn<QVariantList>("a");
+    QTest::addColumn<QVariantList>("b");
+    QTest::newRow("null and empty text") << QVariantList{1, QVariant()} << QVariantList{1, ""};
+    QTest::newRow("text moved across a field boundary")
+        << QVariantList{1, "AB", "C"} << QVariantList{1, "A", "BC"};
+    QTest::newRow("another key") << QVariantList{1, "X"} << QVariantList{2, "X"};
+    QTest::newRow("accent") << QVariantList{1, "JOSE"} << QVariantList{1, "JOSÉ"};
+}
+
+void TestSellos::canonicalFormKeepsFieldsApart() {
+    QFETCH(QVariantList, a);
+    QFETCH(QVariantList, b);
+    const Cadena& c = cadenaHistorial();
+    const auto forma = [&](const QVariantList& l) {
+        return formaCanonica(c, std::vector<QVariant>(l.begin(), l.end()));
+    };
+    QVERIFY(forma(a) != forma(b));
+    QVERIFY(siguienteSello({}, forma(a)) != siguienteSello({}, forma(b)));
+    QCOMPARE(forma(a), forma(a));
+}
+
+void TestSellos::tampering_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("untouched") << "" << 0
+                               << "La bitácora está íntegra: 6 filas, del 01/03/2026 al 06/03/2026";
+    QTest::newRow("one character changed")
+        << "UPDATE Historial SET Accion = 'EDICIÓN DE ANO' WHERE ide = 2" << 4
+        << "la fila 2 fue modificada";
+    QTest::newRow("null action made empty")
+        << "UPDATE Historial SET Accion = '' WHERE ide = 4" << 4 << "la fila 4 fue modificada";
+    QTest::newRow("user changed") << "UPDATE Historial SET Usuario = 2 WHERE ide = 5" << 4
+                                  << "la fila 5 fue modificada";
+    QTest::newRow("row deleted") << "DELETE FROM Historial WHERE ide = 3" << 4 << "falta la fila 3";
+    QTest::newRow("row deleted with its seal")
+        << "DELETE FROM Historial WHERE ide = 3; DELETE FROM HistorialSellos WHERE ide = 3" << 4
+        << "falta la fila 3";
+    QTest::newRow("row inserted") << "INSERT INTO Historial (Fecha, Usuario, Accion) VALUES "
+                                     "('2026-03-07 00:00:00', 1, 'ALTA FALSA')"
+                                  << 4 << "la fila 7 no tiene sello";
+    QTest::newRow("two rows' dates swapped")
+        << "UPDATE Historial SET Fecha = CASE ide WHEN 2 THEN '2026-03-05 00:00:00' "
+           "ELSE '2026-03-02 00:00:00' END WHERE ide IN (2, 5)"
+        << 4 << "la fila 2 está fuera de orden";
+    QTest::newRow("seal rewritten")
+        << "UPDATE HistorialSellos SET Sello = replace(Sello, substr(Sello, 1, 1), 'x') "
+           "WHERE ide = 6"
+        << 4 << "la fila 6 fue modificada";
+}
+
+void TestSellos::tampering() {
+    QFETCH(QString, cambio);
+    QFETCH(int, codigo);
+    QFETCH(QString, mensaje);
+    const QString copia = dir.filePath(QStringLiteral("copia.db"));
+    QFile::remove(copia);
+    QVERIFY(QFile::copy(sellada, copia));
+    if (!cambio.isEmpty()) {
+        Connection c;
+        c.Open(copia);
+        for (const QString& s : cambio.split(u';')) c.execNative(s);
+    }
+    const admintool::Run r = admintool::run(
+        admintool::path(), {QStringLiteral("verificar"), QStringLiteral("--db"), copia});
+    QVERIFY2(r.out.contains(mensaje), qPrintable(r.out + r.err));
+    QCOMPARE(r.code, codigo);
+}
+
+// Removing the last row together with its seal leaves a chain that verifies
+// on its own; only the seal written down before tells.
+void TestSellos::outsideSealCatchesACutChain() {
+    const QString copia = dir.filePath(QStringLiteral("recortada.db"));
+    QFile::remove(copia);
+    QVERIFY(QFile::copy(sellada, copia));
+    const auto admin = [&](QStringList args) {
+        args << QStringLiteral("--db") << copia;
+        return admintool::run(admintool::path(), args);
+    };
+    const admintool::Run sello = admin({QStringLiteral("sello")});
+    QCOMPARE(sello.code, 0);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Sello: ([0-9a-f ]{71})")).match(sello.out);
+    QVERIFY2(m.hasMatch(), qPrintable(sello.out));
+    const QString anotado = m.captured(1);
+    QCOMPARE(admin({QStringLiteral("verificar"), QStringLiteral("--sello"), anotado}).code, 0);
+    {
+        Connection c;
+        c.Open(copia);
+        c.execNative(QStringLiteral("DELETE FROM Historial WHERE ide = 6"));
+        c.execNative(QStringLiteral("DELETE FROM HistorialSellos WHERE ide = 6"));
+    }
+    QCOMPARE(admin({QStringLiteral("verificar")}).code, 0);
+    const admintool::Run r =
+        admin({QStringLiteral("verificar"), QStringLiteral("--sello"), anotado});
+    QCOMPARE(r.code, 4);
+    QVERIFY2(r.out.contains(QStringLiteral("no está en la bitácora")), qPrintable(r.out));
+}
+
+void TestSellos::twoProcessesAppend() {
+    const QString db = dir.filePath(QStringLiteral("dos.db"));
+    testdb::create(db);
+    QProcess a, b;
+    for (auto [p, quien] : {std::pair{&a, "A"}, std::pair{&b, "B"}})
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--anotar"), db, QStringLiteral("500"), QLatin1String(quien)});
+    for (QProcess* p : {&a, &b}) {
+        QVERIFY(p->waitForFinished(240000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                 p->readAllStandardError().constData());
+    }
+    Connection c;
+    c.Open(db);
+    const Verificacion v = verificar(c, cadenaHistorial());
+    QVERIFY2(v.integra(), qPrintable(v.descripcion(cadenaHistorial())));
+    QCOMPARE(v.filas, 1000);
+    QCOMPARE(contar(db, "SELECT count(*) FROM Historial WHERE Accion LIKE 'A FILA %'"), 500);
+}
+
+void TestSellos::backupWhileSaving() {
+    const QString db = dir.filePath(QStringLiteral("ocupada.db"));
+    const QString copia = dir.filePath(QStringLiteral("respaldo.db"));
+    testdb::create(db, testdb::smallRegister());
+    QProcess escritor;
+    escritor.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--guardar"), db});
+    // Wait for a few acknowledged saves; the last one seen is the backup's floor.
+    int vistos = -1;
+    while (vistos < 20 && escritor.waitForReadyRead(30000))
+        while (escritor.canReadLine()) vistos = escritor.readLine().trimmed().toInt();
+    QVERIFY(vistos >= 20);
+    const admintool::Run r = admintool::run(
+        admintool::path(), {QStringLiteral("respaldo"), copia, QStringLiteral("--db"), db});
+    escritor.kill();
+    escritor.waitForFinished();
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QVERIFY(r.out.contains(copia));
+    QVERIFY(r.out.contains(QStringLiteral("mismas filas")));
+    QVERIFY(contar(copia, QStringLiteral("SELECT count(*) FROM Empleados WHERE Nombre LIKE 'E%'")) >
+            vistos);
+    QCOMPARE(
+        contar(copia,
+               QStringLiteral("SELECT count(*) FROM Empleados WHERE Nombre = 'E%1'").arg(vistos)),
+        1);
+    // Every employee in the copy has its sealed log row, and the chain holds.
+    QCOMPARE(contar(copia, "SELECT count(*) FROM Empleados WHERE Nombre LIKE 'E%'"),
+             contar(copia, "SELECT count(*) FROM Historial"));
+    QCOMPARE(admintool::run(admintool::path(),
+                            {QStringLiteral("verificar"), QStringLiteral("--db"), copia})
+                 .code,
+             0);
+    // A second backup to the same name is refused and the first stays.
+    QCOMPARE(admintool::run(admintool::path(),
+                            {QStringLiteral("respaldo"), copia, QStringLiteral("--db"), db})
+                 .code,
+             2);
+}
+
+void TestSellos::restoreChecksFirstAndKeepsTheReplaced() {
+    QTemporaryDir carpeta;
+    const QString db = carpeta.filePath(QStringLiteral("Kastrelia.db"));
+    QVERIFY(QFile::copy(sellada, db));
+    const auto admin = [&](QStringList args) {
+        args << QStringLiteral("--db") << db;
+        return admintool::run(admintool::path(), args);
+    };
+    // A folder as destination gets a dated name inside it.
+    admintool::Run r = admin({QStringLiteral("respaldo"), carpeta.path()});
+    QCOMPARE(r.code, 0);
+    const QStringList copias =
+        QDir(carpeta.path()).entryList({QStringLiteral("Kastrelia-respaldo-*.db")});
+    QCOMPARE(copias.size(), 1);
+    const QString copia = carpeta.filePath(copias[0]);
+    {
+        Connection c;
+        c.Open(db);
+        c.execNative(QStringLiteral("DELETE FROM Empleados WHERE ide = 1"));
+    }
+    // A copy that fails its check is refused and the register stays as it is.
+    const QString alterada = carpeta.filePath(QStringLiteral("alterada.db"));
+    QVERIFY(QFile::copy(copia, alterada));
+    {
+        Connection c;
+        c.Open(alterada);
+        c.execNative(QStringLiteral("UPDATE Historial SET Usuario = 2 WHERE ide = 1"));
+    }
+    QCOMPARE(admin({QStringLiteral("restaurar"), alterada}).code, 4);
+    const QString basura = carpeta.filePath(QStringLiteral("basura.db"));
+    QFile b(basura);
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write(QByteArray(4096, 'x'));
+    b.close();
+    QCOMPARE(admin({QStringLiteral("restaurar"), basura}).code, 2);
+    QCOMPARE(admin({QStringLiteral("restaurar"), carpeta.filePath(QStringLiteral("no.db"))}).code,
+             2);
+    QCOMPARE(contar(db, QStringLiteral("SELECT count(*) FROM Empleados")), 4);
+    QVERIFY(QDir(carpeta.path()).entryList({QStringLiteral("Kastrelia-reemplazada-*")}).isEmpty());
+
+    r = admin({QStringLiteral("restaurar"), copia});
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QCOMPARE(contar(db, QStringLiteral("SELECT count(*) FROM Empleados")), 5);
+    QCOMPARE(admin({QStringLiteral("verificar")}).code, 0);
+    const QStringList guardadas =
+        QDir(carpeta.path()).entryList({QStringLiteral("Kastrelia-reemplazada-*.db")});
+    QCOMPARE(guardadas.size(), 1);
+    QVERIFY(r.out.contains(guardadas[0]));
+    QCOMPARE(
+        contar(carpeta.filePath(guardadas[0]), QStringLiteral("SELECT count(*) FROM Empleados")),
+        4);
+}
+
+void TestSellos::olderRegisterWorksThenIsBroughtUpToDate() {
+    // A register made before the audit tables: the five tables only, with
+    // four log rows written by the older program.
+    const QString db = dir.filePath(QStringLiteral("antigua.db"));
+    {
+        sqlite3* h = nullptr;
+        QCOMPARE(sqlite3_open_v2(db.toUtf8().constData(), &h,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                 SQLITE_OK);
+        const QString script =
+            schemaSql() + u';' + testdb::smallRegister() +
+            QStringLiteral(
+                ";INSERT INTO Historial (Fecha, Usuario, Accion) VALUES "
+                "('2025-01-02 00:00:00', 1, 'UNO'), ('2025-01-03 00:00:00', 2, NULL),"
+                "('2025-01-03 00:00:00', 9, ''), ('2025-02-01 00:00:00', 1, 'CUATRO')");
+        QCOMPARE(sqlite3_exec(h, script.toUtf8().constData(), nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(h);
+    }
+    const auto admin = [&](QStringList args) {
+        args << QStringLiteral("--db") << db;
+        return admintool::run(admintool::path(), args);
+    };
+    // The employee save and its log row as the screen writes them: no seal, no error.
+    {
+        Connection c;
+        c.Open(db);
+        Table areas(&c, QStringLiteral("CatAreas")), puestos(&c, QStringLiteral("CatPuestos")),
+            empleados(&c, QStringLiteral("Empleados")), historial(&c, QStringLiteral("Historial"));
+        empleados.addLookupField(QStringLiteral("Area"), QStringLiteral("Direccion"), &areas,
+                                 QStringLiteral("ide"), QStringLiteral("Area"), 50);
+        empleados.addLookupField(QStringLiteral("Oficio"), QStringLiteral("Puesto"), &puestos,
+                                 QStringLiteral("ide"), QStringLiteral("Puesto"), 50);
+        for (DataSet* d : std::initializer_list<DataSet*>{&areas, &puestos, &empleados, &historial})
+            d->Open();
+        BitacoraEmpleados log(empleados, historial, [] { return qint64(1); });
+        empleados.BeforePost = [&](DataSet&) { log.antesDeGuardar(); };
+        empleados.AfterPost = [&](DataSet&) { log.despuesDeGuardar(); };
+        empleados.Append();
+        empleados.FieldByName(QStringLiteral("Nombre")).setAsString(QStringLiteral("NUEVO"));
+        empleados.Post();
+        QCOMPARE(historial.RecordCount(), 5);
+        QVERIFY(!c.hasTable(QStringLiteral("HistorialSellos")));
+    }
+    admintool::Run r = admin({QStringLiteral("verificar")});
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.out.contains(QStringLiteral("no ha sido actualizada")), qPrintable(r.out));
+    QCOMPARE(admin({QStringLiteral("sello")}).code, 3);
+    QCOMPARE(admin({QStringLiteral("emisiones")}).code, 3);
+    const QString pdf = dir.filePath(QStringLiteral("antigua.pdf"));
+    r = admin({QStringLiteral("cedulas"), QStringLiteral("--pdf"), pdf, QStringLiteral("--periodo"),
+               QStringLiteral("Primero"), QStringLiteral("--anio"), QStringLiteral("2026")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(QFileInfo(pdf).size() > 0);
+
+    r = admin({QStringLiteral("actualizar")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral(
+                 "Tablas añadidas: HistorialSellos, Emisiones, EmisionesSellos, Sellados.")),
+             qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("Filas de la bitácora selladas: 5.")));
+    r = admin({QStringLiteral("verificar")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("5 filas, del 02/01/2025 al ")), qPrintable(r.out));
+    // Once only: a second run adds and seals nothing, and records nothing.
+    r = admin({QStringLiteral("actualizar")});
+    QVERIFY(r.out.contains(QStringLiteral("ya estaba actualizada")));
+    QVERIFY(!r.out.contains(QStringLiteral("selladas")));
+    QCOMPARE(contar(db, QStringLiteral("SELECT count(*) FROM Sellados WHERE Filas = 5")), 1);
+    QCOMPARE(contar(db, QStringLiteral("SELECT count(*) FROM Sellados")), 1);
+    QCOMPARE(contar(db, QStringLiteral("SELECT count(*) FROM Empleados")), 6);
+    r = admin({QStringLiteral("sello")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains(QStringLiteral("5 filas selladas; la última, la 5,")));
+}
+
+void TestSellos::issuedFormsListed() {
+    const QString db = dir.filePath(QStringLiteral("emisiones.db"));
+    testdb::create(db, testdb::smallRegister());
+    const auto admin = [&](QStringList args) {
+        args << QStringLiteral("--db") << db;
+        return admintool::run(admintool::path(), args);
+    };
+    const QString pdf = dir.filePath(QStringLiteral("c.pdf"));
+    admintool::Run r =
+        admin({QStringLiteral("cedulas"), QStringLiteral("--pdf"), pdf, QStringLiteral("--tipo"),
+               QStringLiteral("ADMINISTRATIVO"), QStringLiteral("--periodo"),
+               QStringLiteral("Segundo"), QStringLiteral("--anio"), QStringLiteral("2026")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    r = admin(
+        {QStringLiteral("cedulas"), QStringLiteral("--blanco"), QStringLiteral("--pdf"), pdf});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    Connection c;
+    c.Open(db);
+    const std::vector<Emision> todas = leerEmisiones(c, {}, {});
+    QCOMPARE(todas.size(), size_t(2));
+    const Emision& e = todas[0];
+    QCOMPARE(e.plantilla, QStringLiteral("ceduadmin.fr3"));
+    QCOMPARE(e.periodo, QStringLiteral("Segundo"));
+    QCOMPARE(e.anio, QStringLiteral("2026"));
+    QCOMPARE(e.usuario, usuarioDelSistema());
+    QVERIFY2(e.filtros.contains(QStringLiteral("(CatPuestos.Tipo = 'ADMINISTRATIVO')")),
+             qPrintable(e.filtros));
+    // The two administrative employees who are not heads: ANA's post is CHOFER
+    // (SERVICIOS), so only ÑEMESIO and PEDRO.
+    QCOMPARE(e.empleados, (QList<qint64>{3, 4}));
+    QCOMPARE(e.cedulas, 2);
+    QCOMPARE(todas[1].plantilla, QStringLiteral("blanco.fr3"));
+
+    const QString csv = dir.filePath(QStringLiteral("emisiones.csv"));
+    r = admin({QStringLiteral("emisiones"), QStringLiteral("--csv"), csv});
+    QCOMPARE(r.code, 0);
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lineas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lineas.size(), 3);
+    QVERIFY2(lineas[1].endsWith(QStringLiteral(";2;3,4")), qPrintable(lineas[1]));
+
+    const QString hoy = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString manana = QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
+    QVERIFY(admin({QStringLiteral("emisiones"), QStringLiteral("--desde"), hoy,
+                   QStringLiteral("--hasta"), hoy})
+                .out.contains(QStringLiteral("ceduadmin.fr3")));
+    QVERIFY(admin({QStringLiteral("emisiones"), QStringLiteral("--desde"), manana})
+                .out.contains(QStringLiteral("No hay emisiones")));
+    QCOMPARE(admin({QStringLiteral("emisiones"), QStringLiteral("--desde"),
+                    QStringLiteral("31/02/2026")})
+                 .code,
+             2);
+    QCOMPARE(admin({QStringLiteral("emisiones"), QStringLiteral("--hasta")}).code, 2);
+
+    // The record is sealed like the log.
+    QCOMPARE(admin({QStringLiteral("verificar")}).code, 0);
+    c.execNative(QStringLiteral("UPDATE Emisiones SET Cedulas = 1 WHERE ide = 1"));
+    r = admin({QStringLiteral("verificar")});
+    QCOMPARE(r.code, 4);
+    QVERIFY2(
+        r.out.contains(QStringLiteral("El registro de cédulas emitidas está alterado: la fila 1")),
+        qPrintable(r.out));
+}
+
+int main(int argc, char* argv[]) {
+    if (argc == 5 && qstrcmp(argv[1], "--anotar") == 0)
+        return anotar(QString::fromLocal8Bit(argv[2]), atoi(argv[3]),
+                      QString::fromLocal8Bit(argv[4]));
+    if (argc == 3 && qstrcmp(argv[1], "--guardar") == 0)
+        return guardarSinFin(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    TestSellos t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_sellos.moc"
