@@ -88,7 +88,9 @@ class TestArranque : public QObject {
         QVERIFY(QFile::rename(db, db + QStringLiteral(".aparte")));
         bool hecho = true;
         QCOMPARE(modales::cajas([&] { hecho = crearLogin(); }),
-                 QStringList{QStringLiteral("Error de conexión con la BD")});
+                 QStringList{QStringLiteral("Error de conexión con la BD\nNo existe la base de "
+                                            "datos: ") +
+                             db});
         QVERIFY(QFile::rename(db + QStringLiteral(".aparte"), db));
         QVERIFY(!hecho);
         QVERIFY(PasswordDlg);
