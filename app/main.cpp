@@ -18,12 +18,12 @@ int main(int argc, char* argv[]) {
     prepararAplicacion(app);
     ofrecerImportacion();
 
-    if (!crearVentanas()) {
+    if (!crearLogin()) {
         // The connection message has been shown; end in order.
         destruirVentanas();
         return 1;
     }
-    PasswordDlg->show();
+    mostrarLogin();
     const int rc = app.exec();
     destruirVentanas();
     return rc;

@@ -40,8 +40,18 @@ int lado(int argc, char** argv, bool kastrel) {
     QApplication app(argc, argv);
     if (kastrel) {
         prepararAplicacion(app);
-        if (!crearVentanas()) return 2;
+        // The program's own order: login, shown, then the screens after its
+        // first paint (timed below too, as the cost of the whole start).
+        if (!crearLogin()) return 2;
+        mostrarLogin();
         mostrada(PasswordDlg);
+        std::printf("%lld\n", static_cast<long long>(t.nsecsElapsed() / 1000));
+        std::fflush(stdout);
+        // The rest of the start, when the paint's turn has not yet run it.
+        crearPantallas();
+        std::printf("%lld\n", static_cast<long long>(t.nsecsElapsed() / 1000));
+        std::fflush(stdout);
+        _exit(0);
     } else {
         auto* d = new QDialog;
         mostrada(d);
@@ -87,6 +97,7 @@ int main(int argc, char** argv) {
 
     // [side][0]: process start to window shown; [side][1]: from QApplication.
     std::vector<double> tiempos[2][2];
+    std::vector<double> completo;  // Kastrel from QApplication to every window made
     for (int i = 0; i < veces; ++i)
         for (int k : {0, 1}) {
             QProcess p;
@@ -97,8 +108,9 @@ int main(int argc, char** argv) {
             const bool listo = p.waitForReadyRead(60000);
             const double total = reloj.nsecsElapsed() / 1e6;
             bool ok = false;
-            const double dentro = p.readAllStandardOutput().trimmed().toDouble(&ok) / 1000.0;
+            const double dentro = p.readLine().trimmed().toDouble(&ok) / 1000.0;
             p.waitForFinished(10000);
+            if (k) completo.push_back(p.readLine().trimmed().toDouble() / 1000.0);
             if (!listo || !ok || p.exitCode() != 0) {
                 std::fprintf(stderr, "el lado %s falló: %s\n", k ? "Kastrel" : "vacío",
                              p.readAllStandardError().constData());
@@ -120,6 +132,8 @@ int main(int argc, char** argv) {
     std::printf("  razón Kastrel / vacío  %12.2f×   %16.2f×     objetivo ≤ 1.5×\n",
                 mediana(tiempos[1][0]) / mediana(tiempos[0][0]),
                 mediana(tiempos[1][1]) / mediana(tiempos[0][1]));
+    std::printf("  Kastrel, todas las ventanas hechas %16.1f ms (desde QApplication)\n",
+                mediana(completo));
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
         xvfb.waitForFinished(5000);

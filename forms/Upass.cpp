@@ -15,6 +15,7 @@
 #include "UPrincipal.h"
 #include "Uconexion.h"
 #include "Udm.h"
+#include "Ventanas.h"
 
 using namespace kastrel;
 
@@ -144,6 +145,7 @@ void TPasswordDlg::BitBtn1Click() {
         return;
     }
     hide();
+    crearPantallas();  // already made after the first paint, unless faster hands came first
     FPrincipal->show();
 }
 

@@ -1,5 +1,8 @@
 #include "Ventanas.h"
 
+#include <QEvent>
+#include <QTimer>
+
 #include "Espera.h"
 #include "UAcerca.h"
 #include "UBitacora.h"
@@ -13,11 +16,15 @@
 #include "Upass.h"
 #include "Uusuarios.h"
 
-bool crearVentanas() {
+bool crearLogin() {
     kastrel::mostrarEsperas();
     dm = new Tdm;
     PasswordDlg = new TPasswordDlg;
-    if (!dm->Conector.Connected()) return false;
+    return dm->Conector.Connected();
+}
+
+void crearPantallas() {
+    if (FPrincipal) return;
     FPrincipal = new TFPrincipal;
     Form1 = new TForm1;
     FCatalogos = new TFCatalogos;
@@ -27,7 +34,34 @@ bool crearVentanas() {
     Acerca = new TAcerca;
     FBuscar = new TFBuscar;
     GameBoard = new TGameBoard;
+}
+
+bool crearVentanas() {
+    if (!crearLogin()) return false;
+    crearPantallas();
     return true;
+}
+
+namespace {
+// Builds the screens once the login has been painted, so that the user sees
+// it without waiting for windows that no one can open before logging in.
+class TrasPintar : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            o->removeEventFilter(this);
+            QTimer::singleShot(0, [] { crearPantallas(); });
+            deleteLater();
+        }
+        return false;
+    }
+};
+}  // namespace
+
+void mostrarLogin() {
+    PasswordDlg->installEventFilter(new TrasPintar(PasswordDlg));
+    PasswordDlg->show();
 }
 
 namespace {
@@ -37,7 +71,6 @@ void soltar(T*& window) {
     window = nullptr;
 }
 }  // namespace
-
 void destruirVentanas() {
     soltar(GameBoard);
     soltar(FBuscar);
