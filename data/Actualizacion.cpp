@@ -23,22 +23,20 @@ int sellarBitacoraExistente(Connection& conn, bool anotarVacia) {
     const int filas = sellarExistentes(conn, c);
     if (filas > 0 || (filas == 0 && anotarVacia))
         conn.execNative(
-            QStringLiteral("INSERT INTO Sellados (Fecha, Tabla, Filas) VALUES (?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO \"Sellados\" (\"Fecha\", \"Tabla\", \"Filas\") VALUES (?, ?, ?)"),
             {QDateTime::currentDateTime(), c.tabla, filas});
     tx.commit();
     return filas;
 }
 
 Actualizacion actualizarRegistro(Connection& conn) {
-    if (conn.engine() == Engine::PostgreSQL)
-        throw DatabaseError(QStringLiteral(
-            "Un registro en un servidor todavía no lleva sellos ni registro de emisiones; "
-            "no se modificó nada."));
     Actualizacion r;
     Transaction tx(conn, Transaction::Mode::Immediate);
     for (const QString& t : tablasAuditoria())
         if (!conn.hasTable(t)) r.tablasNuevas << t;
-    for (const QString& statement : scriptStatements(auditSchemaSql())) conn.execNative(statement);
+    for (const QString& statement : scriptStatements(auditSchemaSql(conn.engine())))
+        conn.execNative(statement);
     r.filasSelladas = sellarBitacoraExistente(conn, !r.tablasNuevas.isEmpty());
     tx.commit();
     return r;

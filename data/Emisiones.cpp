@@ -25,11 +25,11 @@ std::vector<Emision> leerEmisiones(Connection& conn, const QDate& desde, const Q
     QStringList condiciones;
     std::vector<QVariant> valores;
     if (desde.isValid()) {
-        condiciones << QStringLiteral("Fecha >= ?");
+        condiciones << QStringLiteral("\"Fecha\" >= ?");
         valores.push_back(QDateTime(desde, QTime(0, 0)));
     }
     if (hasta.isValid()) {
-        condiciones << QStringLiteral("Fecha < ?");
+        condiciones << QStringLiteral("\"Fecha\" < ?");
         valores.push_back(QDateTime(hasta.addDays(1), QTime(0, 0)));
     }
     const QString donde = condiciones.isEmpty() ? QString()
@@ -37,8 +37,9 @@ std::vector<Emision> leerEmisiones(Connection& conn, const QDate& desde, const Q
                                                       condiciones.join(QStringLiteral(" AND "));
     std::vector<Emision> out;
     conn.forEachRow(
-        QStringLiteral("SELECT ide, Fecha, Usuario, Plantilla, Periodo, Anio, Filtros, Cedulas, "
-                       "Empleados FROM Emisiones%1 ORDER BY Fecha, ide")
+        QStringLiteral("SELECT ide, \"Fecha\", \"Usuario\", \"Plantilla\", \"Periodo\", "
+                       "\"Anio\", \"Filtros\", \"Cedulas\", \"Empleados\" FROM \"Emisiones\"%1 "
+                       "ORDER BY \"Fecha\", ide")
             .arg(donde),
         valores, [&](const std::vector<QVariant>& f) {
             Emision e;

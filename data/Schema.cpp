@@ -32,6 +32,7 @@ void createOnServer(const QString& registro) {
                            "registro; no se modifica."));
     Transaction tx(conn);
     conn.execScript(serverSchemaSql());
+    conn.execScript(auditSchemaSql(Engine::PostgreSQL));
     tx.commit();
 }
 }  // namespace
@@ -39,7 +40,10 @@ void createOnServer(const QString& registro) {
 QString schemaSql() { return resource(QStringLiteral("schema.sql")); }
 QString serverSchemaSql() { return resource(QStringLiteral("schema_postgresql.sql")); }
 
-QString auditSchemaSql() { return resource(QStringLiteral("schema_auditoria.sql")); }
+QString auditSchemaSql(Engine engine) {
+    return resource(engine == Engine::PostgreSQL ? QStringLiteral("schema_auditoria_postgresql.sql")
+                                                 : QStringLiteral("schema_auditoria.sql"));
+}
 
 QStringList scriptStatements(const QString& script) {
     QStringList lines;

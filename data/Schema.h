@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "Engine.h"
 #include "RegisterCheck.h"
 
 namespace kastrel {
@@ -12,10 +13,9 @@ class Connection;
 // The text of schema.sql (or of its server twin), carried inside the program.
 QString schemaSql();
 QString serverSchemaSql();
-// The audit tables (seals, issued forms), each created only when missing.
-// A file register only, for now: a server register has none, so it keeps
-// no seals and no record, as an older register does.
-QString auditSchemaSql();
+// The audit tables (seals, issued forms) for the engine, each created only
+// when missing.
+QString auditSchemaSql(Engine engine = Engine::SQLite);
 
 // Splits a script into its statements (no ';' inside literals, "--" comments).
 QStringList scriptStatements(const QString& script);

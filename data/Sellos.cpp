@@ -86,9 +86,13 @@ void canonica(QByteArray& out, const QByteArray& cabeza, const QVariant* campos,
     for (size_t i = 0; i < n; ++i) agregarCampo(out, campos[i]);
 }
 
+// Names quoted in the statements: a server keeps the tables' mixed case
+// only for a quoted name, and a file takes either.
+QString q(const QString& nombre) { return QLatin1Char('"') + nombre + QLatin1Char('"'); }
+
 QString lista(const QStringList& columnas, const QString& prefijo) {
     QStringList out;
-    for (const QString& c : columnas) out << prefijo + c;
+    for (const QString& c : columnas) out << prefijo + q(c);
     return out.join(QStringLiteral(", "));
 }
 
@@ -96,18 +100,19 @@ QString lista(const QStringList& columnas, const QString& prefijo) {
 // the chain is empty.
 std::pair<qint64, QByteArray> ultimo(Connection& conn, const Cadena& c) {
     std::pair<qint64, QByteArray> r{-1, QByteArray()};
-    conn.forEachRow(
-        QStringLiteral("SELECT ide, Sello FROM %1 ORDER BY ide DESC LIMIT 1").arg(c.tablaSellos),
-        {}, [&](const std::vector<QVariant>& f) {
-            r = {f[0].toLongLong(), QByteArray::fromHex(f[1].toString().toLatin1())};
-        });
+    conn.forEachRow(QStringLiteral("SELECT ide, \"Sello\" FROM %1 ORDER BY ide DESC LIMIT 1")
+                        .arg(q(c.tablaSellos)),
+                    {}, [&](const std::vector<QVariant>& f) {
+                        r = {f[0].toLongLong(), QByteArray::fromHex(f[1].toString().toLatin1())};
+                    });
     return r;
 }
 
 void guardarSello(Connection& conn, const Cadena& c, qint64 ide, qint64 anterior,
                   const QByteArray& sello) {
     conn.execNative(
-        QStringLiteral("INSERT INTO %1 (ide, Anterior, Sello) VALUES (?, ?, ?)").arg(c.tablaSellos),
+        QStringLiteral("INSERT INTO %1 (ide, \"Anterior\", \"Sello\") VALUES (?, ?, ?)")
+            .arg(q(c.tablaSellos)),
         {ide, anterior < 0 ? QVariant() : QVariant(anterior), QString::fromLatin1(sello.toHex())});
 }
 
@@ -163,10 +168,10 @@ void sellarFila(Connection& conn, const Cadena& c, qint64 ide) {
     QByteArray canonica, anterior;
     qint64 anteriorIde = -1;
     conn.forEachRow(
-        QStringLiteral("SELECT h.ide, %1, s.ide, s.Sello FROM %2 h LEFT JOIN "
-                       "(SELECT ide, Sello FROM %3 ORDER BY ide DESC LIMIT 1) s "
+        QStringLiteral("SELECT h.ide, %1, s.ide, s.\"Sello\" FROM %2 h LEFT JOIN "
+                       "(SELECT ide, \"Sello\" FROM %3 ORDER BY ide DESC LIMIT 1) s "
                        "ON 1 = 1 WHERE h.ide = ?")
-            .arg(lista(c.columnas, QStringLiteral("h.")), c.tabla, c.tablaSellos),
+            .arg(lista(c.columnas, QStringLiteral("h.")), q(c.tabla), q(c.tablaSellos)),
         {ide},
         [&](const std::vector<QVariant>& f) {
             canonica.resize(0);
@@ -197,7 +202,7 @@ qint64 agregarSellado(Connection& conn, const Cadena& c, const std::vector<QVari
     Transaction tx(conn, Transaction::Mode::Immediate);
     qint64 ide = -1;
     conn.forEachRow(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING ide")
-                        .arg(c.tabla, lista(c.columnas.mid(0, int(valores.size())), QString()),
+                        .arg(q(c.tabla), lista(c.columnas.mid(0, int(valores.size())), QString()),
                              marcas.join(QStringLiteral(", "))),
                     valores, [&](const std::vector<QVariant>& f) { ide = f[0].toLongLong(); });
     sellarFila(conn, c, ide);
@@ -213,7 +218,7 @@ int sellarExistentes(Connection& conn, const Cadena& c) {
     int filas = 0;
     conn.forEachRow(
         QStringLiteral("SELECT ide, %1 FROM %2 ORDER BY ide")
-            .arg(lista(c.columnas, QString()), c.tabla),
+            .arg(lista(c.columnas, QString()), q(c.tabla)),
         {},
         [&](const std::vector<QVariant>& f) {
             const qint64 ide = f[0].toLongLong();
@@ -247,9 +252,9 @@ Verificacion verificar(Connection& conn, const Cadena& c) {
     const QByteArray cabeza = encabezado(c);
     QByteArray forma;
     conn.forEachRow(
-        QStringLiteral("SELECT h.ide, %1, s.Anterior, s.Sello FROM %2 h LEFT JOIN %3 s "
-                       "ON s.ide = h.ide ORDER BY h.ide")
-            .arg(lista(c.columnas, QStringLiteral("h.")), c.tabla, c.tablaSellos),
+        QStringLiteral("SELECT h.ide, %1, s.\"Anterior\", s.\"Sello\" FROM %2 h LEFT JOIN "
+                       "%3 s ON s.ide = h.ide ORDER BY h.ide")
+            .arg(lista(c.columnas, QStringLiteral("h.")), q(c.tabla), q(c.tablaSellos)),
         {},
         [&](const std::vector<QVariant>& f) {
             if (v.rotura != Rotura::Ninguna) return;
@@ -279,7 +284,7 @@ Verificacion verificar(Connection& conn, const Cadena& c) {
     // The dates of the first and last rows, read once the walk is over.
     if (v.filas > 0)
         conn.forEachRow(QStringLiteral("SELECT %1 FROM %2 WHERE ide IN (?, ?) ORDER BY ide")
-                            .arg(c.columnaFecha, c.tabla),
+                            .arg(q(c.columnaFecha), q(c.tabla)),
                         {primera, anteriorIde}, [&](const std::vector<QVariant>& f) {
                             (v.primeraFecha.isNull() ? v.primeraFecha : v.ultimaFecha) =
                                 f[0].toString();
@@ -289,12 +294,12 @@ Verificacion verificar(Connection& conn, const Cadena& c) {
     // seal and there are no more seals than rows, there is none to look for.
     qint64 sellos = 0;
     if (v.rotura == Rotura::Ninguna)
-        conn.forEachRow(QStringLiteral("SELECT count(*) FROM %1").arg(c.tablaSellos), {},
+        conn.forEachRow(QStringLiteral("SELECT count(*) FROM %1").arg(q(c.tablaSellos)), {},
                         [&](const std::vector<QVariant>& f) { sellos = f[0].toLongLong(); });
     if (v.rotura != Rotura::Ninguna || sellos != v.filas)
         conn.forEachRow(QStringLiteral("SELECT s.ide FROM %1 s LEFT JOIN %2 h ON h.ide = s.ide "
                                        "WHERE h.ide IS NULL ORDER BY s.ide LIMIT 1")
-                            .arg(c.tablaSellos, c.tabla),
+                            .arg(q(c.tablaSellos), q(c.tabla)),
                         {}, [&](const std::vector<QVariant>& f) {
                             const qint64 ide = f[0].toLongLong();
                             if (v.rotura == Rotura::Ninguna || ide < v.filaRota)
@@ -306,7 +311,7 @@ Verificacion verificar(Connection& conn, const Cadena& c) {
         bool fuera = false;
         conn.forEachRow(QStringLiteral("SELECT 1 FROM %1 WHERE (ide < ? AND %2 > ?) OR "
                                        "(ide > ? AND %2 < ?) LIMIT 1")
-                            .arg(c.tabla, c.columnaFecha),
+                            .arg(q(c.tabla), q(c.columnaFecha)),
                         {v.filaRota, fechaRota, v.filaRota, fechaRota},
                         [&](const std::vector<QVariant>&) { fuera = true; });
         if (fuera) v.rotura = Rotura::FueraDeOrden;

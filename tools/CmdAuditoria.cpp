@@ -29,9 +29,9 @@ QString buscarSelloExterno(Connection& conn, const QString& escrito) {
     hex.remove(u' ');
     hex = hex.toLower();
     qint64 fila = -1;
-    conn.forEachRow(
-        QStringLiteral("SELECT ide FROM %1 WHERE Sello = ?").arg(cadenaHistorial().tablaSellos),
-        {hex}, [&](const std::vector<QVariant>& f) { fila = f[0].toLongLong(); });
+    conn.forEachRow(QStringLiteral("SELECT ide FROM \"%1\" WHERE \"Sello\" = ?")
+                        .arg(cadenaHistorial().tablaSellos),
+                    {hex}, [&](const std::vector<QVariant>& f) { fila = f[0].toLongLong(); });
     if (fila < 0)
         return QStringLiteral(
             "El sello dado no está en la bitácora: fue reescrita o recortada después de "
