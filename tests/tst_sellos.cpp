@@ -84,6 +84,28 @@ int contar(const QString& db, const QString& sql) {
     return n;
 }
 
+// The engines a case runs on, as row name prefixes.
+const char* const kMotores[] = {"sqlite", "postgresql"};
+
+void usarMotor(const QString& motor) {
+    testdb::engine() = motor == QLatin1String("postgresql") ? Engine::PostgreSQL : Engine::SQLite;
+}
+
+// A register on the current engine with the small register and the six
+// sealed log rows; on a file, a copy of the one made once.
+QString registroSellado(const QString& sellada, const QString& copia) {
+    if (testdb::engine() == Engine::SQLite) {
+        QFile::remove(copia);
+        if (!QFile::copy(sellada, copia)) throw std::runtime_error("cannot copy the register");
+        return copia;
+    }
+    const QString registro = testdb::create(copia, testdb::smallRegister());
+    Connection c;
+    c.Open(registro);
+    llenarBitacora(c);
+    return registro;
+}
+
 }  // namespace
 
 class TestSellos : public QObject {
@@ -93,15 +115,21 @@ class TestSellos : public QObject {
 
   private slots:
     void initTestCase();
+    void init() { testdb::engine() = Engine::SQLite; }
     void canonicalFormKeepsFieldsApart_data();
     void canonicalFormKeepsFieldsApart();
     void tampering_data();
     void tampering();
     void outsideSealCatchesACutChain();
+    void twoProcessesAppend_data();
     void twoProcessesAppend();
+    void failedSealKeepsNothing_data();
+    void failedSealKeepsNothing();
     void backupWhileSaving();
     void restoreChecksFirstAndKeepsTheReplaced();
     void olderRegisterWorksThenIsBroughtUpToDate();
+    void serverRegisterBroughtUpToDate();
+    void issuedFormsListed_data();
     void issuedFormsListed();
 };
 
@@ -137,42 +165,55 @@ void TestSellos::canonicalFormKeepsFieldsApart() {
 }
 
 void TestSellos::tampering_data() {
+    QTest::addColumn<QString>("motor");
     QTest::addColumn<QString>("cambio");
     QTest::addColumn<int>("codigo");
     QTest::addColumn<QString>("mensaje");
-    QTest::newRow("untouched") << "" << 0
-                               << "La bitácora está íntegra: 6 filas, del 01/03/2026 al 06/03/2026";
-    QTest::newRow("one character changed")
-        << "UPDATE Historial SET Accion = 'EDICIÓN DE ANO' WHERE ide = 2" << 4
-        << "la fila 2 fue modificada";
-    QTest::newRow("null action made empty")
-        << "UPDATE Historial SET Accion = '' WHERE ide = 4" << 4 << "la fila 4 fue modificada";
-    QTest::newRow("user changed") << "UPDATE Historial SET Usuario = 2 WHERE ide = 5" << 4
-                                  << "la fila 5 fue modificada";
-    QTest::newRow("row deleted") << "DELETE FROM Historial WHERE ide = 3" << 4 << "falta la fila 3";
-    QTest::newRow("row deleted with its seal")
-        << "DELETE FROM Historial WHERE ide = 3; DELETE FROM HistorialSellos WHERE ide = 3" << 4
-        << "falta la fila 3";
-    QTest::newRow("row inserted") << "INSERT INTO Historial (Fecha, Usuario, Accion) VALUES "
-                                     "('2026-03-07 00:00:00', 1, 'ALTA FALSA')"
-                                  << 4 << "la fila 7 no tiene sello";
-    QTest::newRow("two rows' dates swapped")
-        << "UPDATE Historial SET Fecha = CASE ide WHEN 2 THEN '2026-03-05 00:00:00' "
-           "ELSE '2026-03-02 00:00:00' END WHERE ide IN (2, 5)"
-        << 4 << "la fila 2 está fuera de orden";
-    QTest::newRow("seal rewritten")
-        << "UPDATE HistorialSellos SET Sello = replace(Sello, substr(Sello, 1, 1), 'x') "
-           "WHERE ide = 6"
-        << 4 << "la fila 6 fue modificada";
+    const struct {
+        const char* nombre;
+        const char* cambio;
+        int codigo;
+        const char* mensaje;
+    } casos[] = {
+        {"untouched", "", 0, "La bitácora está íntegra: 6 filas, del 01/03/2026 al 06/03/2026"},
+        {"one character changed",
+         "UPDATE \"Historial\" SET \"Accion\" = 'EDICIÓN DE ANO' WHERE ide = 2", 4,
+         "la fila 2 fue modificada"},
+        {"null action made empty", "UPDATE \"Historial\" SET \"Accion\" = '' WHERE ide = 4", 4,
+         "la fila 4 fue modificada"},
+        {"user changed", "UPDATE \"Historial\" SET \"Usuario\" = 2 WHERE ide = 5", 4,
+         "la fila 5 fue modificada"},
+        {"row deleted", "DELETE FROM \"Historial\" WHERE ide = 3", 4, "falta la fila 3"},
+        {"row deleted with its seal",
+         "DELETE FROM \"Historial\" WHERE ide = 3; DELETE FROM \"HistorialSellos\" WHERE ide = 3",
+         4, "falta la fila 3"},
+        {"row inserted",
+         "INSERT INTO \"Historial\" (\"Fecha\", \"Usuario\", \"Accion\") VALUES "
+         "('2026-03-07 00:00:00', 1, 'ALTA FALSA')",
+         4, "la fila 7 no tiene sello"},
+        {"two rows' dates swapped",
+         "UPDATE \"Historial\" SET \"Fecha\" = '2026-03-05 00:00:00' WHERE ide = 2; "
+         "UPDATE \"Historial\" SET \"Fecha\" = '2026-03-02 00:00:00' WHERE ide = 5",
+         4, "la fila 2 está fuera de orden"},
+        {"seal rewritten",
+         "UPDATE \"HistorialSellos\" SET \"Sello\" = replace(\"Sello\", substr(\"Sello\", 1, 1), "
+         "'x') WHERE ide = 6",
+         4, "la fila 6 fue modificada"},
+    };
+    for (const char* motor : kMotores)
+        for (const auto& k : casos)
+            QTest::addRow("%s: %s", motor, k.nombre)
+                << QString::fromLatin1(motor) << QString::fromUtf8(k.cambio) << k.codigo
+                << QString::fromUtf8(k.mensaje);
 }
 
 void TestSellos::tampering() {
+    QFETCH(QString, motor);
     QFETCH(QString, cambio);
     QFETCH(int, codigo);
     QFETCH(QString, mensaje);
-    const QString copia = dir.filePath(QStringLiteral("copia.db"));
-    QFile::remove(copia);
-    QVERIFY(QFile::copy(sellada, copia));
+    usarMotor(motor);
+    const QString copia = registroSellado(sellada, dir.filePath(QStringLiteral("copia.db")));
     if (!cambio.isEmpty()) {
         Connection c;
         c.Open(copia);
@@ -214,9 +255,15 @@ void TestSellos::outsideSealCatchesACutChain() {
     QVERIFY2(r.out.contains(QStringLiteral("no está en la bitácora")), qPrintable(r.out));
 }
 
+void TestSellos::twoProcessesAppend_data() {
+    QTest::addColumn<QString>("motor");
+    for (const char* motor : kMotores) QTest::newRow(motor) << QString::fromLatin1(motor);
+}
+
 void TestSellos::twoProcessesAppend() {
-    const QString db = dir.filePath(QStringLiteral("dos.db"));
-    testdb::create(db);
+    QFETCH(QString, motor);
+    usarMotor(motor);
+    const QString db = testdb::create(dir.filePath(QStringLiteral("dos.db")));
     QProcess a, b;
     for (auto [p, quien] : {std::pair{&a, "A"}, std::pair{&b, "B"}})
         p->start(QCoreApplication::applicationFilePath(),
@@ -231,7 +278,51 @@ void TestSellos::twoProcessesAppend() {
     const Verificacion v = verificar(c, cadenaHistorial());
     QVERIFY2(v.integra(), qPrintable(v.descripcion(cadenaHistorial())));
     QCOMPARE(v.filas, 1000);
-    QCOMPARE(contar(db, "SELECT count(*) FROM Historial WHERE Accion LIKE 'A FILA %'"), 500);
+    QCOMPARE(contar(db, "SELECT count(*) FROM \"Historial\" WHERE \"Accion\" LIKE 'A FILA %'"),
+             500);
+}
+
+void TestSellos::failedSealKeepsNothing_data() {
+    QTest::addColumn<QString>("motor");
+    QTest::addColumn<QString>("falla");
+    QTest::newRow("sqlite") << "sqlite"
+                            << "CREATE TRIGGER sinSello BEFORE INSERT ON HistorialSellos "
+                               "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END";
+    QTest::newRow("postgresql")
+        << "postgresql"
+        << "CREATE FUNCTION sin_sello() RETURNS trigger LANGUAGE plpgsql AS "
+           "$$BEGIN RAISE EXCEPTION 'disco lleno'; END$$; "
+           "CREATE TRIGGER sin_sello BEFORE INSERT ON \"HistorialSellos\" "
+           "FOR EACH ROW EXECUTE FUNCTION sin_sello()";
+}
+
+// A log row whose seal cannot be written takes the row and the employee's
+// save with it: the register never holds a change its sealed log lacks.
+void TestSellos::failedSealKeepsNothing() {
+    QFETCH(QString, motor);
+    QFETCH(QString, falla);
+    usarMotor(motor);
+    const QString db = testdb::create(dir.filePath(QStringLiteral("falla.db")),
+                                      testdb::smallRegister() + u';' + falla);
+    Connection c;
+    c.Open(db);
+    Table areas(&c, QStringLiteral("CatAreas")), puestos(&c, QStringLiteral("CatPuestos")),
+        empleados(&c, QStringLiteral("Empleados")), historial(&c, QStringLiteral("Historial"));
+    empleados.addLookupField(QStringLiteral("Area"), QStringLiteral("Direccion"), &areas,
+                             QStringLiteral("ide"), QStringLiteral("Area"), 50);
+    empleados.addLookupField(QStringLiteral("Oficio"), QStringLiteral("Puesto"), &puestos,
+                             QStringLiteral("ide"), QStringLiteral("Puesto"), 50);
+    for (DataSet* d : std::initializer_list<DataSet*>{&areas, &puestos, &empleados, &historial})
+        d->Open();
+    BitacoraEmpleados log(empleados, historial, [] { return qint64(1); });
+    empleados.BeforePost = [&](DataSet&) { log.antesDeGuardar(); };
+    empleados.AfterPost = [&](DataSet&) { log.despuesDeGuardar(); };
+    empleados.Append();
+    empleados.FieldByName(QStringLiteral("Nombre")).setAsString(QStringLiteral("NUEVO"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, empleados.Post());
+    QCOMPARE(contar(db, "SELECT count(*) FROM \"Empleados\" WHERE \"Nombre\" = 'NUEVO'"), 0);
+    QCOMPARE(contar(db, "SELECT count(*) FROM \"Historial\""), 0);
+    QCOMPARE(contar(db, "SELECT count(*) FROM \"HistorialSellos\""), 0);
 }
 
 void TestSellos::backupWhileSaving() {
@@ -401,9 +492,63 @@ void TestSellos::olderRegisterWorksThenIsBroughtUpToDate() {
     QVERIFY(r.out.contains(QStringLiteral("5 filas selladas; la última, la 5,")));
 }
 
+// A server register made before the audit tables, with log rows written
+// without seals, is brought up to date as a file is.
+void TestSellos::serverRegisterBroughtUpToDate() {
+    usarMotor(QStringLiteral("postgresql"));
+    const QString db = testdb::create(
+        dir.filePath(QStringLiteral("servidor.db")),
+        testdb::smallRegister() +
+            QStringLiteral(";DROP TABLE \"HistorialSellos\", \"Emisiones\", \"EmisionesSellos\", "
+                           "\"Sellados\";"
+                           "INSERT INTO \"Historial\" (\"Fecha\", \"Usuario\", \"Accion\") VALUES "
+                           "('2025-01-02 00:00:00', 1, 'UNO'), ('2025-01-03 00:00:00', 2, NULL),"
+                           "('2025-01-03 00:00:00', 9, ''), ('2025-02-01 00:00:00', 1, 'CUATRO')"));
+    const auto admin = [&](QStringList args) {
+        args << QStringLiteral("--db") << db;
+        return admintool::run(admintool::path(), args);
+    };
+    admintool::Run r = admin({QStringLiteral("verificar")});
+    QCOMPARE(r.code, 3);
+    r = admin({QStringLiteral("actualizar")});
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral(
+                 "Tablas añadidas: HistorialSellos, Emisiones, EmisionesSellos, Sellados.")),
+             qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("Filas de la bitácora selladas: 4.")));
+    r = admin({QStringLiteral("verificar")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("4 filas, del 02/01/2025 al 01/02/2025")),
+             qPrintable(r.out));
+    r = admin({QStringLiteral("actualizar")});
+    QVERIFY(r.out.contains(QStringLiteral("ya estaba actualizada")));
+    QCOMPARE(contar(db, QStringLiteral("SELECT count(*) FROM \"Sellados\"")), 1);
+    r = admin({QStringLiteral("respaldo"), dir.filePath(QStringLiteral("servidor-copia.db"))});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("solo para un registro en archivo")), qPrintable(r.err));
+    // Rows appended after are sealed onto the same chain.
+    {
+        Connection c;
+        c.Open(db);
+        agregarSellado(c, cadenaHistorial(),
+                       {QDateTime(QDate(2025, 3, 1), QTime(9, 30)), 1, QStringLiteral("CINCO")});
+    }
+    r = admin({QStringLiteral("verificar")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("5 filas, del 02/01/2025 al 01/03/2025 09:30")),
+             qPrintable(r.out));
+}
+
+void TestSellos::issuedFormsListed_data() {
+    QTest::addColumn<QString>("motor");
+    for (const char* motor : kMotores) QTest::newRow(motor) << QString::fromLatin1(motor);
+}
+
 void TestSellos::issuedFormsListed() {
-    const QString db = dir.filePath(QStringLiteral("emisiones.db"));
-    testdb::create(db, testdb::smallRegister());
+    QFETCH(QString, motor);
+    usarMotor(motor);
+    const QString db =
+        testdb::create(dir.filePath(QStringLiteral("emisiones.db")), testdb::smallRegister());
     const auto admin = [&](QStringList args) {
         args << QStringLiteral("--db") << db;
         return admintool::run(admintool::path(), args);
@@ -458,7 +603,7 @@ void TestSellos::issuedFormsListed() {
 
     // The record is sealed like the log.
     QCOMPARE(admin({QStringLiteral("verificar")}).code, 0);
-    c.execNative(QStringLiteral("UPDATE Emisiones SET Cedulas = 1 WHERE ide = 1"));
+    c.execNative(QStringLiteral("UPDATE \"Emisiones\" SET \"Cedulas\" = 1 WHERE ide = 1"));
     r = admin({QStringLiteral("verificar")});
     QCOMPARE(r.code, 4);
     QVERIFY2(

@@ -36,6 +36,11 @@ int cadenasDe(const QString& archivo) {
 
 int leer(const QStringList& args, OpcionesRegistro& o, Connection& conn) {
     QString error = leerOpcionesRegistro(args, {}, 1, o);
+    // A server keeps its own backups; these copy a register file.
+    if (error.isEmpty() && Connection::namesServer(o.db))
+        error = QStringLiteral(
+            "El respaldo y la restauración son solo para un registro en archivo; "
+            "un registro en un servidor se respalda con las herramientas del servidor.");
     if (error.isEmpty()) error = abrirRegistro(o.db, conn);
     if (error.isEmpty()) return 0;
     errorLine(error);

@@ -32,7 +32,8 @@ QString leerOpcionesRegistro(QStringList args, const QStringList& conValor, int 
 }
 
 QString abrirRegistro(const QString& db, Connection& conn) {
-    if (!QFileInfo(db).isFile()) return QStringLiteral("No existe la base de datos: %1").arg(db);
+    if (!Connection::namesServer(db) && !QFileInfo(db).isFile())
+        return QStringLiteral("No existe la base de datos: %1").arg(db);
     try {
         conn.Open(db);
         // Reading the catalogue proves the file is a register.
