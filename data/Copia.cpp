@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "Actualizacion.h"
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Schema.h"
@@ -69,10 +70,23 @@ QList<qint64> copyRegister(Connection& from, Connection& to) {
             throw DatabaseError(QStringLiteral("El destino ya tiene datos (tabla %1); no se copia "
                                                "nada sobre un registro en uso.")
                                     .arg(t));
+    // The seals and the record of issued forms travel with the log they
+    // seal, when both registers keep them; without them the copied log
+    // would read as rows inserted behind the chain's back.
+    QStringList audit;
+    for (const QString& t : tablasAuditoria())
+        if (from.hasTable(t) && to.hasTable(t)) {
+            if (countRows(to, t) > 0)
+                throw DatabaseError(QStringLiteral("El destino ya tiene datos (tabla %1); no se "
+                                                   "copia nada sobre un registro en uso.")
+                                        .arg(t));
+            audit << t;
+        }
     QList<qint64> copied;
     Transaction tx(to);
     for (const QString& t : registerTables()) copied << copyTable(from, to, t);
-    setKeySequences(to);
+    for (const QString& t : audit) copyTable(from, to, t);
+    setKeySequences(to, registerTables() + audit);
     tx.commit();
     return copied;
 }

@@ -68,9 +68,9 @@ bool hasRegisterTables(Connection& conn) {
     return st.step() && st.integer(0) > 0;
 }
 
-void setKeySequences(Connection& conn) {
+void setKeySequences(Connection& conn, const QStringList& tables) {
     if (conn.engine() != Engine::PostgreSQL) return;
-    for (const QString& t : registerTables())
+    for (const QString& t : tables)
         conn.execNative(QStringLiteral("SELECT setval(pg_get_serial_sequence('\"%1\"', 'ide'), "
                                        "COALESCE(max(ide), 0) + 1, false) FROM \"%1\"")
                             .arg(t));

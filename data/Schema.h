@@ -34,6 +34,6 @@ bool hasRegisterTables(Connection& conn);
 
 // On a server, moves each table's key sequence past its largest key, after
 // rows were written with their keys given. Nothing to do on a file.
-void setKeySequences(Connection& conn);
+void setKeySequences(Connection& conn, const QStringList& tables = registerTables());
 
 }  // namespace kastrel

@@ -123,6 +123,9 @@ class TstAdminCopiar : public QObject {
         QCOMPARE(toServer.code, toFile.code);
         QVERIFY2(toServer.out.contains(QStringLiteral("Empleados: ")), qPrintable(toServer.out));
         QCOMPARE(contents(server), contents(file));
+        // The log's seals came across with it: the chain is whole on the server.
+        const Run check = admin({"verificar", "--db", server});
+        QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
     }
 
     void badRegisters_data() {
