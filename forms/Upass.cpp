@@ -132,6 +132,10 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
                                      {QStringLiteral("Usuario")});
 }
 
+// The list's popup closes while the children are destroyed, after this
+// class's part is gone: its hook must not reach back into the dialog.
+TPasswordDlg::~TPasswordDlg() { DBLookupComboBox1->OnCloseUp = nullptr; }
+
 void TPasswordDlg::DBLookupComboBox1CloseUp() { Password->setFocus(); }
 
 void TPasswordDlg::BitBtn1Click() {

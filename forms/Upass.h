@@ -14,6 +14,7 @@ class TPasswordDlg : public QDialog {
     Q_OBJECT
   public:
     explicit TPasswordDlg(QWidget* parent = nullptr);
+    ~TPasswordDlg() override;
 
     QLabel* Label2;
     kastrel::DBLookupComboBox* DBLookupComboBox1;
