@@ -19,32 +19,15 @@ using admintool::Run;
 namespace {
 
 Run withInput(const QStringList& args, const QByteArray& input) {
-    QProcess p;
-    p.start(admintool::path(), QStringList{QStringLiteral("usuario")} + args);
-    p.write(input);
-    p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(60000)) return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    return r;
+    return admintool::run(admintool::path(), QStringList{QStringLiteral("usuario")} + args, input);
 }
 
 // The tool on a terminal of its own; each line is typed after the prompt
 // that asks for it. Gives everything the terminal showed and the exit code.
 QPair<QByteArray, int> onTerminal(const QStringList& args, const QList<QByteArray>& lines) {
-    QList<QByteArray> argv{admintool::path().toUtf8(), "usuario"};
-    for (const QString& a : args) argv << a.toUtf8();
     int fd = -1;
-    const pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        std::vector<char*> raw;
-        for (QByteArray& a : argv) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        execv(raw[0], raw.data());
-        _exit(127);
-    }
+    const pid_t pid = admintool::startOnTerminal(admintool::path(),
+                                                 QStringList{QStringLiteral("usuario")} + args, fd);
     QByteArray shown;
     auto readFor = [&](const QByteArray& wanted) {
         QElapsedTimer t;

@@ -8,6 +8,7 @@
 #include "Connection.h"
 #include "DataSet.h"
 #include "DatabaseError.h"
+#include "EmpleadosConBitacora.h"
 #include "KastrelTestDb.h"
 #include "Sentencias.h"
 
@@ -15,32 +16,14 @@ using namespace kastrel;
 
 namespace {
 
-struct Registro {
+struct Abierto {
     testdb::TempDatabase db{testdb::smallRegister()};
     Connection conn;
-    Query areas{&conn}, puestos{&conn};
-    Table empleados{&conn, QStringLiteral("Empleados")};
-    Table historial{&conn, QStringLiteral("Historial")};
-    BitacoraEmpleados log{empleados, historial, [] { return qint64(2); }};
+    Abierto() { conn.Open(db.path()); }
+};
 
-    Registro() {
-        conn.Open(db.path());
-        areas.setSQL(sentenciaAreas());
-        puestos.setSQL(sentenciaPuestos());
-        empleados.addLookupField(QStringLiteral("Area"), QStringLiteral("Direccion"), &areas,
-                                 QStringLiteral("ide"), QStringLiteral("Area"), 50);
-        empleados.addLookupField(QStringLiteral("Oficio"), QStringLiteral("Puesto"), &puestos,
-                                 QStringLiteral("ide"), QStringLiteral("Puesto"), 50);
-        empleados.BeforeEdit = [this](DataSet&) { log.alEditar(); };
-        empleados.BeforePost = [this](DataSet&) { log.antesDeGuardar(); };
-        empleados.AfterPost = [this](DataSet&) { log.despuesDeGuardar(); };
-        empleados.BeforeDelete = [this](DataSet&) { log.antesDeEliminar(); };
-        empleados.AfterDelete = [this](DataSet&) { log.despuesDeEliminar(); };
-        areas.Open();
-        puestos.Open();
-        empleados.Open();
-        historial.Open();
-    }
+struct Registro : Abierto, EmpleadosConBitacora {
+    Registro() : EmpleadosConBitacora(conn, 2) {}
     void set(const char* field, const QVariant& v) {
         empleados.FieldByName(QLatin1String(field)).setValue(v);
     }

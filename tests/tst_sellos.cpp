@@ -14,6 +14,7 @@
 #include "Connection.h"
 #include "DataSet.h"
 #include "Emisiones.h"
+#include "EmpleadosConBitacora.h"
 #include "KastrelTestDb.h"
 #include "Schema.h"
 #include "Sellos.h"
@@ -306,17 +307,8 @@ void TestSellos::failedSealKeepsNothing() {
                                       testdb::smallRegister() + u';' + falla);
     Connection c;
     c.Open(db);
-    Table areas(&c, QStringLiteral("CatAreas")), puestos(&c, QStringLiteral("CatPuestos")),
-        empleados(&c, QStringLiteral("Empleados")), historial(&c, QStringLiteral("Historial"));
-    empleados.addLookupField(QStringLiteral("Area"), QStringLiteral("Direccion"), &areas,
-                             QStringLiteral("ide"), QStringLiteral("Area"), 50);
-    empleados.addLookupField(QStringLiteral("Oficio"), QStringLiteral("Puesto"), &puestos,
-                             QStringLiteral("ide"), QStringLiteral("Puesto"), 50);
-    for (DataSet* d : std::initializer_list<DataSet*>{&areas, &puestos, &empleados, &historial})
-        d->Open();
-    BitacoraEmpleados log(empleados, historial, [] { return qint64(1); });
-    empleados.BeforePost = [&](DataSet&) { log.antesDeGuardar(); };
-    empleados.AfterPost = [&](DataSet&) { log.despuesDeGuardar(); };
+    EmpleadosConBitacora t(c, 1);
+    Table& empleados = t.empleados;
     empleados.Append();
     empleados.FieldByName(QStringLiteral("Nombre")).setAsString(QStringLiteral("NUEVO"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, empleados.Post());
@@ -443,17 +435,9 @@ void TestSellos::olderRegisterWorksThenIsBroughtUpToDate() {
     {
         Connection c;
         c.Open(db);
-        Table areas(&c, QStringLiteral("CatAreas")), puestos(&c, QStringLiteral("CatPuestos")),
-            empleados(&c, QStringLiteral("Empleados")), historial(&c, QStringLiteral("Historial"));
-        empleados.addLookupField(QStringLiteral("Area"), QStringLiteral("Direccion"), &areas,
-                                 QStringLiteral("ide"), QStringLiteral("Area"), 50);
-        empleados.addLookupField(QStringLiteral("Oficio"), QStringLiteral("Puesto"), &puestos,
-                                 QStringLiteral("ide"), QStringLiteral("Puesto"), 50);
-        for (DataSet* d : std::initializer_list<DataSet*>{&areas, &puestos, &empleados, &historial})
-            d->Open();
-        BitacoraEmpleados log(empleados, historial, [] { return qint64(1); });
-        empleados.BeforePost = [&](DataSet&) { log.antesDeGuardar(); };
-        empleados.AfterPost = [&](DataSet&) { log.despuesDeGuardar(); };
+        EmpleadosConBitacora t(c, 1);
+        Table& empleados = t.empleados;
+        Table& historial = t.historial;
         empleados.Append();
         empleados.FieldByName(QStringLiteral("Nombre")).setAsString(QStringLiteral("NUEVO"));
         empleados.Post();

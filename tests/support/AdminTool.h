@@ -25,9 +25,11 @@ struct Run {
 
 // Any program, with its exit code and both outputs; -1 when it crashed or
 // did not end within two minutes.
-inline Run run(const QString& program, const QStringList& args) {
+inline Run run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
     p.start(program, args);
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
     Run r;
     if (!p.waitForFinished(120000)) return r;
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -38,10 +40,10 @@ inline Run run(const QString& program, const QStringList& args) {
 
 // A program with a terminal of its own for all three streams, as when an
 // administrator runs it by hand: what the terminal showed, and the exit code.
-inline Run runOnTerminal(const QString& program, const QStringList& args) {
+// Starts program on a new terminal; gives its pid and the terminal in fd.
+inline pid_t startOnTerminal(const QString& program, const QStringList& args, int& fd) {
     QList<QByteArray> argv{program.toUtf8()};
     for (const QString& a : args) argv << a.toUtf8();
-    int fd = -1;
     const pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
     if (pid == 0) {
         std::vector<char*> raw;
@@ -50,6 +52,12 @@ inline Run runOnTerminal(const QString& program, const QStringList& args) {
         execv(raw[0], raw.data());
         _exit(127);
     }
+    return pid;
+}
+
+inline Run runOnTerminal(const QString& program, const QStringList& args) {
+    int fd = -1;
+    const pid_t pid = startOnTerminal(program, args, fd);
     QByteArray shown;
     char buf[4096];
     for (;;) {
