@@ -100,6 +100,10 @@ Connection::WaitHook& waitHook() {
 
 void Connection::setWaitHook(WaitHook hook) { waitHook() = std::move(hook); }
 
+void Connection::reportWait(int waitedMs) {
+    if (waitHook()) waitHook()(waitedMs);
+}
+
 // The busy timeout, in short naps with the hook between them.
 int Connection::onBusy(void* self, int attempt) {
     auto* c = static_cast<Connection*>(self);

@@ -109,6 +109,8 @@ class Connection {
     // and keep painting. One for the whole program; none by default.
     using WaitHook = std::function<void(int waitedMs)>;
     static void setWaitHook(WaitHook hook);
+    // Calls the hook, if any: for an engine that waits in its own loop.
+    static void reportWait(int waitedMs);
 
   private:
     void openFile(const QString& path);

@@ -1,8 +1,11 @@
 #include "ServerEngine.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <cerrno>
 #include <cstdlib>
 
 #include "DatabaseError.h"
@@ -163,6 +166,42 @@ QByteArray paramText(const QVariant& value) {
     }
 }
 
+namespace {
+
+// Sends the statement and waits for its answer in short naps with the
+// connection's wait hook between them, so that a window keeps painting while
+// another desk holds a lock; the server's lock_timeout still bounds the wait.
+PGresult* execWaiting(pg_conn* pg, const char* sql, int count, const char* const* values) {
+    if (!PQsendQueryParams(pg, sql, count, nullptr, values, nullptr, nullptr, 0))
+        return PQmakeEmptyPGresult(pg, PGRES_FATAL_ERROR);
+    QElapsedTimer waited;
+    waited.start();
+    while (PQisBusy(pg)) {
+        pollfd ready{PQsocket(pg), POLLIN, 0};
+        const int n = poll(&ready, 1, 20);
+        if (n < 0 && errno != EINTR) break;
+        if (n == 0) {
+            Connection::reportWait(int(waited.elapsed()));
+            continue;
+        }
+        if (n > 0 && !PQconsumeInput(pg)) break;
+    }
+    // One statement, one result; an error, if any, is the one to keep.
+    PGresult* kept = nullptr;
+    while (PGresult* r = PQgetResult(pg)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (!kept || (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)) {
+            if (kept) PQclear(kept);
+            kept = r;
+        } else {
+            PQclear(r);
+        }
+    }
+    return kept ? kept : PQmakeEmptyPGresult(pg, PGRES_FATAL_ERROR);
+}
+
+}  // namespace
+
 pg_result* run(Connection& conn, const QByteArray& sql, const std::vector<QByteArray>& params,
                const std::vector<bool>& nulls) {
     pg_conn* pg = conn.serverHandle();
@@ -171,8 +210,7 @@ pg_result* run(Connection& conn, const QByteArray& sql, const std::vector<QByteA
     std::vector<const char*> values(params.size());
     for (size_t i = 0; i < params.size(); ++i)
         values[i] = nulls[i] ? nullptr : params[i].constData();
-    PGresult* r = PQexecParams(pg, sql.constData(), int(values.size()), nullptr, values.data(),
-                               nullptr, nullptr, 0);
+    PGresult* r = execWaiting(pg, sql.constData(), int(values.size()), values.data());
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
         const QString msg = describe(r, pg);

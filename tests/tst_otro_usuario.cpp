@@ -24,9 +24,16 @@ namespace {
 // The other desk: a connection of its own on the program's register.
 class OtroEscritorio {
   public:
-    OtroEscritorio() { c.Open(testdb::besideExecutable()); }
-    void ejecutar(const char* sql) {
-        QCOMPARE(sqlite3_exec(c.handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    OtroEscritorio() { c.Open(testdb::programRegister()); }
+    void ejecutar(const char* sql) { c.execNative(QString::fromUtf8(sql)); }
+    // Holds the register so that the program's next read has to wait.
+    void bloquear() {
+        if (c.engine() == Engine::PostgreSQL) {
+            ejecutar("BEGIN");
+            ejecutar("LOCK TABLE \"Empleados\" IN ACCESS EXCLUSIVE MODE");
+        } else {
+            ejecutar("BEGIN EXCLUSIVE");
+        }
     }
 
   private:
@@ -58,9 +65,9 @@ class TestOtroUsuario : public QObject {
 void TestOtroUsuario::cancelarMuestraLoDelOtro_data() {
     QTest::addColumn<QString>("otro");
     QTest::addColumn<QString>("despues");  // the name shown after Cancelar
-    QTest::newRow("lo cambió") << "UPDATE Empleados SET Nombre = 'JOSEFINA' WHERE ide = 1"
+    QTest::newRow("lo cambió") << "UPDATE \"Empleados\" SET \"Nombre\" = 'JOSEFINA' WHERE ide = 1"
                                << "JOSEFINA";
-    QTest::newRow("lo eliminó") << "DELETE FROM Empleados WHERE ide = 1"
+    QTest::newRow("lo eliminó") << "DELETE FROM \"Empleados\" WHERE ide = 1"
                                 << "ANA";
 }
 
@@ -100,7 +107,7 @@ void TestOtroUsuario::cancelarMuestraLoDelOtro() {
 void TestOtroUsuario::registroOcupadoSeVeEsperar() {
     Form1->show();
     OtroEscritorio otro;
-    otro.ejecutar("BEGIN EXCLUSIVE");
+    otro.bloquear();
     bool cursorDeEspera = false, avisoVisible = false, soltado = false;
     QTimer::singleShot(600, [&] {
         cursorDeEspera = QApplication::overrideCursor() &&
