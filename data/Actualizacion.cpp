@@ -35,8 +35,7 @@ Actualizacion actualizarRegistro(Connection& conn) {
     Transaction tx(conn, Transaction::Mode::Immediate);
     for (const QString& t : tablasAuditoria())
         if (!conn.hasTable(t)) r.tablasNuevas << t;
-    for (const QString& statement : scriptStatements(auditSchemaSql(conn.engine())))
-        conn.execNative(statement);
+    conn.execScript(auditSchemaSql(conn.engine()));
     r.filasSelladas = sellarBitacoraExistente(conn, !r.tablasNuevas.isEmpty());
     tx.commit();
     return r;

@@ -264,21 +264,11 @@ void Connection::forEachRow(const QString& sql, const std::vector<QVariant>& val
         const int n = st.columnCount();
         cells.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
-            switch (st.kind(i)) {
-                case ValueKind::Integer:
-                    cells[size_t(i)] = QVariant(st.integer(i));
-                    break;
-                case ValueKind::Float:
-                    cells[size_t(i)] = QVariant(st.real(i));
-                    break;
-                case ValueKind::Null:
-                    cells[size_t(i)] = QVariant();
-                    break;
-                case ValueKind::Text: {
-                    const auto [text, size] = st.text(i);
-                    cells[size_t(i)] = utf8 ? QVariant(QByteArray::fromRawData(text, size))
-                                            : QVariant(QString::fromUtf8(text, size));
-                }
+            if (utf8 && st.kind(i) == ValueKind::Text) {
+                const auto [text, size] = st.text(i);
+                cells[size_t(i)] = QVariant(QByteArray::fromRawData(text, size));
+            } else {
+                cells[size_t(i)] = st.value(i);
             }
         }
         row(cells);
@@ -497,6 +487,20 @@ QString Statement::string(int i) const {
     if (kind(i) == ValueKind::Null) return QString();
     const auto [p, n] = text(i);
     return QString::fromUtf8(p, n);
+}
+
+QVariant Statement::value(int i) const {
+    switch (kind(i)) {
+        case ValueKind::Null:
+            return QVariant();
+        case ValueKind::Integer:
+            return QVariant(integer(i));
+        case ValueKind::Float:
+            return QVariant(real(i));
+        case ValueKind::Text:
+            break;
+    }
+    return QVariant(string(i));
 }
 
 void Statement::runOnServer() {

@@ -164,6 +164,8 @@ class Statement {
     double real(int i) const;
     std::pair<const char*, int> text(int i) const;  // UTF-8 bytes, not terminated
     QString string(int i) const;
+    // The value as its own kind: null, qint64, double or QString.
+    QVariant value(int i) const;
 
   private:
     void runOnServer();

@@ -12,20 +12,6 @@ namespace kastrel {
 
 namespace {
 
-QVariant valueAt(const Statement& st, int i) {
-    switch (st.kind(i)) {
-        case ValueKind::Null:
-            return QVariant();
-        case ValueKind::Integer:
-            return QVariant(st.integer(i));
-        case ValueKind::Float:
-            return QVariant(st.real(i));
-        case ValueKind::Text:
-            break;
-    }
-    return QVariant(st.string(i));
-}
-
 // Every row of a table with its key, in key order; gives how many.
 qint64 copyTable(Connection& from, Connection& to, const QString& table) {
     Statement read(from, QStringLiteral("SELECT * FROM \"%1\" ORDER BY ide").arg(table));
@@ -45,7 +31,7 @@ qint64 copyTable(Connection& from, Connection& to, const QString& table) {
         } else {
             insert->reset();
         }
-        for (int i = 0; i < columns; ++i) insert->bind(i + 1, valueAt(read, i));
+        for (int i = 0; i < columns; ++i) insert->bind(i + 1, read.value(i));
         while (insert->step()) {
         }
         ++n;

@@ -45,16 +45,6 @@ QString auditSchemaSql(Engine engine) {
                                                  : QStringLiteral("schema_auditoria.sql"));
 }
 
-QStringList scriptStatements(const QString& script) {
-    QStringList lines;
-    for (const QString& line : script.split(u'\n'))
-        if (!line.trimmed().startsWith(QLatin1String("--"))) lines << line;
-    QStringList out;
-    for (const QString& s : lines.join(u'\n').split(u';'))
-        if (!s.trimmed().isEmpty()) out << s.trimmed();
-    return out;
-}
-
 bool hasRegisterTables(Connection& conn) {
     const QString list =
         QLatin1Char('\'') + registerTables().join(QStringLiteral("', '")) + QLatin1Char('\'');

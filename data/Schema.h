@@ -17,9 +17,6 @@ QString serverSchemaSql();
 // when missing.
 QString auditSchemaSql(Engine engine = Engine::SQLite);
 
-// Splits a script into its statements (no ';' inside literals, "--" comments).
-QStringList scriptStatements(const QString& script);
-
 // Creates a new register: an SQLite file with the five tables and the
 // audit tables (refusing to touch an existing file; a failure leaves no file
 // behind), or, for "postgresql:CONNINFO", the tables in that existing

@@ -64,7 +64,8 @@ class TestAspecto : public QObject {
                                 .arg(w.frameGeometry().height())));
     }
 
-    // A white panel, its top and left edges drawn darker: lowered.
+    // The picture sits on white, in a frame sunk into the box: its top and
+    // left edges are drawn darker than the face.
     void panelDeAcercaBlancoYHundido() {
         auto* panel = Acerca->findChild<QFrame*>(QStringLiteral("Panel1"));
         QVERIFY(panel);
