@@ -119,6 +119,8 @@ class TestSellos : public QObject {
     void init() { testdb::engine() = Engine::SQLite; }
     void canonicalFormKeepsFieldsApart_data();
     void canonicalFormKeepsFieldsApart();
+    void sealsKeepTheirBytes_data();
+    void sealsKeepTheirBytes();
     void tampering_data();
     void tampering();
     void outsideSealCatchesACutChain();
@@ -163,6 +165,30 @@ void TestSellos::canonicalFormKeepsFieldsApart() {
     QVERIFY(forma(a) != forma(b));
     QVERIFY(siguienteSello({}, forma(a)) != siguienteSello({}, forma(b)));
     QCOMPARE(forma(a), forma(a));
+}
+
+void TestSellos::sealsKeepTheirBytes_data() {
+    QTest::addColumn<QString>("motor");
+    for (const char* motor : kMotores) QTest::newRow(motor) << QString::fromLatin1(motor);
+}
+
+// Registers sealed by earlier builds must keep verifying: the six rows above
+// (a null action, accents, dates, a number) always seal to these bytes.
+void TestSellos::sealsKeepTheirBytes() {
+    QFETCH(QString, motor);
+    usarMotor(motor);
+    const QString registro = registroSellado(sellada, dir.filePath(QStringLiteral("bytes.db")));
+    Connection c;
+    c.Open(registro);
+    const QString esperado =
+        QStringLiteral("80a454d47dec602b6ff0524ce0b0c2082a42a3aff8129b108ed23f6fe991c458");
+    const Verificacion v = verificar(c, cadenaHistorial());
+    QVERIFY(v.integra());
+    QCOMPARE(v.ultimoSello, esperado);
+    QCOMPARE(contar(registro, QStringLiteral("SELECT count(*) FROM \"HistorialSellos\" WHERE "
+                                             "ide = 6 AND \"Sello\" = '%1'")
+                                  .arg(esperado)),
+             1);
 }
 
 void TestSellos::tampering_data() {
