@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "BenchUtil.h"
@@ -140,12 +141,16 @@ void llenarBitacora(const QString& path, int n) {
 }
 
 // Milliseconds of SHA-256 alone over the bytes the verification hashes: the
-// same chain, the canonical forms made untimed in blocks.
-double hashDesnudo(int n) {
+// same chain, the canonical forms made untimed in blocks, hashed as fast as
+// Qt's SHA-256 allows (one hash object, the result read in place), so that
+// it is a true floor. `sello` gets the chain's last seal, which must be the
+// verification's: the proof that both hashed the same bytes.
+double hashDesnudo(int n, QString& sello) {
     const Cadena& c = cadenaHistorial();
     const int bloque = 20000;
     std::vector<QByteArray> formas;
-    QByteArray anterior(32, '\0');
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    char anterior[32] = {};
     double ms = 0;
     for (int inicio = 0; inicio < n; inicio += bloque) {
         formas.clear();
@@ -155,13 +160,14 @@ double hashDesnudo(int n) {
                     qint64(i % 5 + 1), accion(i)}));
         const double inicio_ms = cpuMs();
         for (const QByteArray& f : formas) {
-            QCryptographicHash h(QCryptographicHash::Sha256);
-            h.addData(anterior);
+            h.reset();
+            h.addData(QByteArrayView(anterior, sizeof anterior));
             h.addData(f);
-            anterior = h.result();
+            std::memcpy(anterior, h.resultView().data(), sizeof anterior);
         }
         ms += cpuMs() - inicio_ms;
     }
+    sello = QString::fromLatin1(QByteArray(anterior, sizeof anterior).toHex());
     return ms;
 }
 
@@ -214,16 +220,18 @@ int main(int argc, char* argv[]) {
     c.Open(grande);
     // The best of three runs of each, as with any timing on a shared machine.
     Verificacion v;
+    QString selloDesnudo;
     double msVerificar = 1e300, msHash = 1e300;
     for (int vez = 0; vez < 3; ++vez) {
         const double antes = cpuMs();
         v = verificar(c, cadenaHistorial());
         msVerificar = std::min(msVerificar, cpuMs() - antes);
-        msHash = std::min(msHash, hashDesnudo(filas));
+        msHash = std::min(msHash, hashDesnudo(filas, selloDesnudo));
     }
     std::printf("verificar %d filas: %8.1f ms de CPU (%s)\n", filas, msVerificar,
                 v.integra() && v.filas == filas ? "íntegra" : "¡NO VERIFICA!");
-    std::printf("SHA-256 desnudo sobre los mismos bytes: %8.1f ms de CPU\n", msHash);
+    std::printf("SHA-256 desnudo sobre los mismos bytes: %8.1f ms de CPU%s\n", msHash,
+                selloDesnudo == v.ultimoSello ? "" : " (¡otros bytes: no llega al mismo sello!)");
     std::printf("  verificar / desnudo = %.2f (meta: como mucho 1.5)\n", msVerificar / msHash);
     std::printf("memoria máxima: %ld kB\n", peakKb());
     return 0;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QtEndian>
 #include <charconv>
+#include <cstring>
 
 #include "Connection.h"
 #include "DatabaseError.h"
@@ -17,73 +18,100 @@ namespace {
 // under the form they were made with.
 constexpr char kVersion[] = "KASTREL-SELLO-1";
 
-void agregarBytes(QByteArray& out, const char* datos, qsizetype n) {
-    char largo[5] = {'\1'};
-    qToBigEndian(quint32(n), largo + 1);
-    out.append(largo, 5);
-    out.append(datos, n);
-}
-
-void agregarCampo(QByteArray& out, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) {
-        out.append('\0');
-        return;
+// The canonical form being written, in a buffer kept from row to row and
+// filled through a pointer: appending to a QByteArray piece by piece cost
+// as much as reading the row.
+class Forma {
+  public:
+    void empezar(QByteArrayView cabeza) {
+        n = 0;
+        poner(cabeza.data(), cabeza.size());
     }
+    void nulo() { poner("", 1); }
+    void bytes(const char* datos, qsizetype largo) {
+        char prefijo[5] = {'\1'};
+        qToBigEndian(quint32(largo), prefijo + 1);
+        poner(prefijo, 5);
+        poner(datos, largo);
+    }
+    void entero(qint64 x) {
+        char cifras[24];
+        const auto r = std::to_chars(cifras, cifras + sizeof cifras, x);
+        bytes(cifras, r.ptr - cifras);
+    }
+    void real(double x) {
+        const QByteArray texto = QByteArray::number(x, 'g', 17);
+        bytes(texto.constData(), texto.size());
+    }
+    QByteArrayView vista() const { return {buf.data(), n}; }
+
+  private:
+    void poner(const char* p, qsizetype k) {
+        if (size_t(n + k) > buf.size()) buf.resize(std::max(2 * buf.size(), size_t(n + k) + 256));
+        std::memcpy(buf.data() + n, p, size_t(k));
+        n += k;
+    }
+    std::vector<char> buf;
+    qsizetype n = 0;
+};
+
+void agregarCampo(Forma& out, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return out.nulo();
     switch (v.typeId()) {
         case QMetaType::QByteArray: {
             // Texts read as their stored UTF-8 bytes: the common case, no copy.
             const auto* b = static_cast<const QByteArray*>(v.constData());
-            agregarBytes(out, b->constData(), b->size());
-            return;
+            return out.bytes(b->constData(), b->size());
         }
         case QMetaType::LongLong:
-        case QMetaType::Int: {
-            char cifras[24];
-            const auto r = std::to_chars(cifras, cifras + sizeof cifras, v.toLongLong());
-            agregarBytes(out, cifras, r.ptr - cifras);
-            return;
-        }
-        default:
-            break;
-    }
-    QByteArray texto;
-    switch (v.typeId()) {
-        case QMetaType::QDateTime:
-        case QMetaType::QDate:
-            texto = v.toDateTime().toString(QLatin1String(storedDateFormat())).toUtf8();
-            break;
+        case QMetaType::Int:
+            return out.entero(v.toLongLong());
         case QMetaType::Double:
-            texto = QByteArray::number(v.toDouble(), 'g', 17);
-            break;
+            return out.real(v.toDouble());
         default:
-            texto = v.toString().toUtf8();
+            break;
     }
-    agregarBytes(out, texto.constData(), texto.size());
+    const QByteArray texto =
+        v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate
+            ? v.toDateTime().toString(QLatin1String(storedDateFormat())).toUtf8()
+            : v.toString().toUtf8();
+    out.bytes(texto.constData(), texto.size());
+}
+
+// The same field straight from the statement's row, as its stored bytes: a
+// text read this way seals exactly as the QVariant over those bytes above.
+void agregarColumna(Forma& out, const Statement& st, int i) {
+    switch (st.kind(i)) {
+        case ValueKind::Null:
+            return out.nulo();
+        case ValueKind::Integer:
+            return out.entero(st.integer(i));
+        case ValueKind::Float:
+            return out.real(st.real(i));
+        case ValueKind::Text: {
+            const auto [texto, largo] = st.text(i);
+            return out.bytes(texto, largo);
+        }
+    }
+}
+
+// The canonical form of the row's columns [0, n).
+QByteArrayView canonica(Forma& out, const QByteArray& cabeza, const Statement& st, int n) {
+    out.empezar(cabeza);
+    for (int i = 0; i < n; ++i) agregarColumna(out, st, i);
+    return out.vista();
 }
 
 // The raw seal against its stored hexadecimal text, without building one.
-bool igualHex(const QByteArray& crudo, const QByteArray& hex) {
+bool igualHex(QByteArrayView crudo, std::pair<const char*, int> hex) {
     static constexpr char digitos[] = "0123456789abcdef";
-    if (hex.size() != 2 * crudo.size()) return false;
+    if (hex.second != 2 * crudo.size()) return false;
     for (qsizetype i = 0; i < crudo.size(); ++i) {
         const auto b = uchar(crudo[i]);
-        if (hex[2 * i] != digitos[b >> 4] || hex[2 * i + 1] != digitos[b & 15]) return false;
+        if (hex.first[2 * i] != digitos[b >> 4] || hex.first[2 * i + 1] != digitos[b & 15])
+            return false;
     }
     return true;
-}
-
-// The version tag and the table's name, the same for every row of a chain.
-QByteArray encabezado(const Cadena& c) {
-    QByteArray out(kVersion, qsizetype(sizeof kVersion));
-    agregarCampo(out, c.tabla);
-    return out;
-}
-
-// The canonical form of `n` fields into `out`, reusing its memory.
-void canonica(QByteArray& out, const QByteArray& cabeza, const QVariant* campos, size_t n) {
-    out.resize(0);
-    out.append(cabeza);
-    for (size_t i = 0; i < n; ++i) agregarCampo(out, campos[i]);
 }
 
 // Names quoted in the statements: a server keeps the tables' mixed case
@@ -109,50 +137,82 @@ std::pair<qint64, QByteArray> ultimo(Connection& conn, const Cadena& c) {
 }
 
 void guardarSello(Connection& conn, const Cadena& c, qint64 ide, qint64 anterior,
-                  const QByteArray& sello) {
-    conn.execNative(
+                  QByteArrayView sello) {
+    conn.execNative(c.guardarSello, {ide, anterior < 0 ? QVariant() : QVariant(anterior),
+                                     QString::fromLatin1(sello.toByteArray().toHex())});
+}
+
+// The chain with its statements and fixed start made once.
+Cadena preparada(Cadena c) {
+    Forma cabeza;
+    cabeza.empezar(QByteArrayView(kVersion, qsizetype(sizeof kVersion)));
+    agregarCampo(cabeza, c.tabla);
+    c.cabeza = cabeza.vista().toByteArray();
+    // The row, then the chain's last seal: one statement, so a save pays for
+    // as few round trips as can be.
+    c.leerFila = QStringLiteral(
+                     "SELECT h.ide, %1, s.ide, s.\"Sello\" FROM %2 h LEFT JOIN %3 s "
+                     "ON s.ide = (SELECT max(ide) FROM %3) WHERE h.ide = ?")
+                     .arg(lista(c.columnas, QStringLiteral("h.")), q(c.tabla), q(c.tablaSellos));
+    c.guardarSello =
         QStringLiteral("INSERT INTO %1 (ide, \"Anterior\", \"Sello\") VALUES (?, ?, ?)")
-            .arg(q(c.tablaSellos)),
-        {ide, anterior < 0 ? QVariant() : QVariant(anterior), QString::fromLatin1(sello.toHex())});
+            .arg(q(c.tablaSellos));
+    c.recorrer = QStringLiteral(
+                     "SELECT h.ide, %1, s.\"Anterior\", s.\"Sello\" FROM %2 h LEFT JOIN "
+                     "%3 s ON s.ide = h.ide ORDER BY h.ide")
+                     .arg(lista(c.columnas, QStringLiteral("h.")), q(c.tabla), q(c.tablaSellos));
+    return c;
+}
+
+// The seal that follows the raw `anterior` (32 bytes, zeros before the
+// first row) over `forma`, in `h`; valid until `h` is used again.
+QByteArrayView encadenar(QCryptographicHash& h, QByteArrayView anterior, QByteArrayView forma) {
+    h.reset();
+    h.addData(anterior);
+    h.addData(forma);
+    return h.resultView();
+}
+
+const QByteArray& sinAnterior() {
+    static const QByteArray cero(32, '\0');
+    return cero;
 }
 
 }  // namespace
 
 const Cadena& cadenaHistorial() {
-    static const Cadena c{
-        QStringLiteral("Historial"),
-        QStringLiteral("HistorialSellos"),
-        {QStringLiteral("Fecha"), QStringLiteral("Usuario"), QStringLiteral("Accion")},
-        QStringLiteral("Fecha"),
-        QStringLiteral("la bitácora")};
+    static const Cadena c =
+        preparada({QStringLiteral("Historial"),
+                   QStringLiteral("HistorialSellos"),
+                   {QStringLiteral("Fecha"), QStringLiteral("Usuario"), QStringLiteral("Accion")},
+                   QStringLiteral("Fecha"),
+                   QStringLiteral("la bitácora")});
     return c;
 }
 
 const Cadena& cadenaEmisiones() {
-    static const Cadena c{
-        QStringLiteral("Emisiones"),
-        QStringLiteral("EmisionesSellos"),
-        {QStringLiteral("Fecha"), QStringLiteral("Usuario"), QStringLiteral("Plantilla"),
-         QStringLiteral("Periodo"), QStringLiteral("Anio"), QStringLiteral("Filtros"),
-         QStringLiteral("Cedulas"), QStringLiteral("Empleados")},
-        QStringLiteral("Fecha"),
-        QStringLiteral("el registro de cédulas emitidas"),
-        false};
+    static const Cadena c =
+        preparada({QStringLiteral("Emisiones"),
+                   QStringLiteral("EmisionesSellos"),
+                   {QStringLiteral("Fecha"), QStringLiteral("Usuario"), QStringLiteral("Plantilla"),
+                    QStringLiteral("Periodo"), QStringLiteral("Anio"), QStringLiteral("Filtros"),
+                    QStringLiteral("Cedulas"), QStringLiteral("Empleados")},
+                   QStringLiteral("Fecha"),
+                   QStringLiteral("el registro de cédulas emitidas"),
+                   false});
     return c;
 }
 
 QByteArray formaCanonica(const Cadena& cadena, const std::vector<QVariant>& fila) {
-    QByteArray out;
-    canonica(out, encabezado(cadena), fila.data(), fila.size());
-    return out;
+    Forma out;
+    out.empezar(cadena.cabeza);
+    for (const QVariant& v : fila) agregarCampo(out, v);
+    return out.vista().toByteArray();
 }
 
 QByteArray siguienteSello(const QByteArray& anterior, const QByteArray& canonica) {
     QCryptographicHash h(QCryptographicHash::Sha256);
-    static const QByteArray cero(32, '\0');
-    h.addData(anterior.isEmpty() ? cero : anterior);
-    h.addData(canonica);
-    return h.result();
+    return encadenar(h, anterior.isEmpty() ? sinAnterior() : anterior, canonica).toByteArray();
 }
 
 bool tieneSellos(Connection& conn, const Cadena& cadena) {
@@ -162,36 +222,31 @@ bool tieneSellos(Connection& conn, const Cadena& cadena) {
 void sellarFila(Connection& conn, const Cadena& c, qint64 ide) {
     if (!tieneSellos(conn, c)) return;
     Transaction tx(conn, Transaction::Mode::Immediate);
-    // The row and the chain's last seal in one statement: a save pays for
-    // as few round trips as can be.
     const int n = int(c.columnas.size()) + 1;
-    QByteArray canonica, anterior;
+    Forma forma;
+    QByteArray anterior = sinAnterior();
     qint64 anteriorIde = -1;
-    conn.forEachRow(
-        QStringLiteral("SELECT h.ide, %1, s.ide, s.\"Sello\" FROM %2 h LEFT JOIN "
-                       "(SELECT ide, \"Sello\" FROM %3 ORDER BY ide DESC LIMIT 1) s "
-                       "ON 1 = 1 WHERE h.ide = ?")
-            .arg(lista(c.columnas, QStringLiteral("h.")), q(c.tabla), q(c.tablaSellos)),
-        {ide},
-        [&](const std::vector<QVariant>& f) {
-            canonica.resize(0);
-            canonica = formaCanonica(c, std::vector<QVariant>(f.begin(), f.begin() + n));
-            if (!f[size_t(n)].isNull()) {
-                anteriorIde = f[size_t(n)].toLongLong();
-                anterior = QByteArray::fromHex(f[size_t(n) + 1].toByteArray());
-            }
-        },
-        true);
-    if (canonica.isEmpty())
-        throw DatabaseError(QStringLiteral("No se puede sellar: no existe la fila %1 de %2.")
-                                .arg(ide)
-                                .arg(c.tabla));
+    {
+        Statement st(conn, c.leerFila);
+        st.bind(1, ide);
+        if (!st.step())
+            throw DatabaseError(QStringLiteral("No se puede sellar: no existe la fila %1 de %2.")
+                                    .arg(ide)
+                                    .arg(c.tabla));
+        canonica(forma, c.cabeza, st, n);
+        if (st.kind(n) != ValueKind::Null) {
+            anteriorIde = st.integer(n);
+            const auto [hex, largo] = st.text(n + 1);
+            anterior = QByteArray::fromHex(QByteArray::fromRawData(hex, largo));
+        }
+    }
     if (anteriorIde >= ide)
         throw DatabaseError(
             QStringLiteral("No se puede sellar la fila %1 de %2: ya hay filas selladas después.")
                 .arg(ide)
                 .arg(c.tabla));
-    guardarSello(conn, c, ide, anteriorIde, siguienteSello(anterior, canonica));
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    guardarSello(conn, c, ide, anteriorIde, encadenar(h, anterior, forma.vista()));
     tx.commit();
 }
 
@@ -213,21 +268,21 @@ qint64 agregarSellado(Connection& conn, const Cadena& c, const std::vector<QVari
 int sellarExistentes(Connection& conn, const Cadena& c) {
     Transaction tx(conn, Transaction::Mode::Immediate);
     if (ultimo(conn, c).first >= 0) return -1;
-    QByteArray anterior;
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    QByteArray anterior = sinAnterior();
+    Forma forma;
     qint64 anteriorIde = -1;
     int filas = 0;
-    conn.forEachRow(
-        QStringLiteral("SELECT ide, %1 FROM %2 ORDER BY ide")
-            .arg(lista(c.columnas, QString()), q(c.tabla)),
-        {},
-        [&](const std::vector<QVariant>& f) {
-            const qint64 ide = f[0].toLongLong();
-            anterior = siguienteSello(anterior, formaCanonica(c, f));
-            guardarSello(conn, c, ide, anteriorIde, anterior);
-            anteriorIde = ide;
-            ++filas;
-        },
-        true);
+    Statement st(conn, QStringLiteral("SELECT ide, %1 FROM %2 ORDER BY ide")
+                           .arg(lista(c.columnas, QString()), q(c.tabla)));
+    const int n = int(c.columnas.size()) + 1;
+    while (st.step()) {
+        const qint64 ide = st.integer(0);
+        anterior = encadenar(h, anterior, canonica(forma, c.cabeza, st, n)).toByteArray();
+        guardarSello(conn, c, ide, anteriorIde, anterior);
+        anteriorIde = ide;
+        ++filas;
+    }
     tx.commit();
     return filas;
 }
@@ -241,7 +296,10 @@ Verificacion verificar(Connection& conn, const Cadena& c) {
     Transaction tx(conn, Transaction::Mode::Deferred);
     const int nCols = int(c.columnas.size()) + 1;
     const int iFecha = int(c.columnas.indexOf(c.columnaFecha)) + 1;
-    QByteArray anterior;
+    // The walk reads each row's stored bytes in place and hashes them with
+    // one hash object: per row it costs little more than the hashing.
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    char anterior[32] = {};
     qint64 anteriorIde = -1;
     auto romper = [&](Rotura r, qint64 ide) {
         v.rotura = r;
@@ -249,38 +307,37 @@ Verificacion verificar(Connection& conn, const Cadena& c) {
     };
     QVariant fechaRota;
     qint64 primera = -1;
-    const QByteArray cabeza = encabezado(c);
-    QByteArray forma;
-    conn.forEachRow(
-        QStringLiteral("SELECT h.ide, %1, s.\"Anterior\", s.\"Sello\" FROM %2 h LEFT JOIN "
-                       "%3 s ON s.ide = h.ide ORDER BY h.ide")
-            .arg(lista(c.columnas, QStringLiteral("h.")), q(c.tabla), q(c.tablaSellos)),
-        {},
-        [&](const std::vector<QVariant>& f) {
-            if (v.rotura != Rotura::Ninguna) return;
-            const qint64 ide = f[0].toLongLong();
-            const QVariant& enlace = f[size_t(nCols)];
-            const QVariant& sello = f[size_t(nCols) + 1];
-            if (sello.isNull()) return romper(Rotura::Insertada, ide);
-            const qint64 previo = enlace.isNull() ? -1 : enlace.toLongLong();
-            if (previo != anteriorIde)
-                return romper(previo > anteriorIde ? Rotura::Eliminada : Rotura::Insertada,
-                              previo > anteriorIde ? previo : ide);
-            canonica(forma, cabeza, f.data(), size_t(nCols));
-            const QByteArray calculado = siguienteSello(anterior, forma);
-            if (!igualHex(calculado, sello.toByteArray())) {
-                const QByteArray fecha = f[size_t(iFecha)].toByteArray();
-                fechaRota = f[size_t(iFecha)].isNull()
-                                ? QVariant()
-                                : QVariant(QByteArray(fecha.constData(), fecha.size()));
-                return romper(Rotura::Cambiada, ide);
+    Forma forma;
+    {
+        Statement st(conn, c.recorrer);
+        while (v.rotura == Rotura::Ninguna && st.step()) {
+            const qint64 ide = st.integer(0);
+            if (st.kind(nCols + 1) == ValueKind::Null) {
+                romper(Rotura::Insertada, ide);
+                break;
+            }
+            const qint64 previo = st.kind(nCols) == ValueKind::Null ? -1 : st.integer(nCols);
+            if (previo != anteriorIde) {
+                romper(previo > anteriorIde ? Rotura::Eliminada : Rotura::Insertada,
+                       previo > anteriorIde ? previo : ide);
+                break;
+            }
+            const QByteArrayView calculado = encadenar(h, QByteArrayView(anterior, sizeof anterior),
+                                                       canonica(forma, c.cabeza, st, nCols));
+            if (!igualHex(calculado, st.text(nCols + 1))) {
+                if (st.kind(iFecha) != ValueKind::Null) {
+                    const auto [fecha, largo] = st.text(iFecha);
+                    fechaRota = QByteArray(fecha, largo);
+                }
+                romper(Rotura::Cambiada, ide);
+                break;
             }
             if (v.filas == 0) primera = ide;
             ++v.filas;
-            anterior = calculado;
+            std::memcpy(anterior, calculado.data(), sizeof anterior);
             anteriorIde = ide;
-        },
-        true);
+        }
+    }
     // The dates of the first and last rows, read once the walk is over.
     if (v.filas > 0)
         conn.forEachRow(QStringLiteral("SELECT %1 FROM %2 WHERE ide IN (?, ?) ORDER BY ide")
@@ -318,7 +375,8 @@ Verificacion verificar(Connection& conn, const Cadena& c) {
     }
     if (v.rotura == Rotura::Ninguna) {
         v.ultimaFila = anteriorIde;
-        v.ultimoSello = QString::fromLatin1(anterior.toHex());
+        v.ultimoSello = QString::fromLatin1(
+            v.filas > 0 ? QByteArray(anterior, sizeof anterior).toHex() : QByteArray());
     }
     tx.commit();
     return v;

@@ -22,6 +22,10 @@ struct Cadena {
     QString columnaFecha;  // tells a reordered row from a changed one
     QString nombre;        // for messages: "la bitácora"
     bool femenino = true;  // "íntegra" or "íntegro"
+    // Made once from the above, so that sealing and verifying build no text
+    // per row: the canonical form's fixed start and the chain's statements.
+    QByteArray cabeza{};
+    QString leerFila{}, guardarSello{}, recorrer{};
 };
 const Cadena& cadenaHistorial();
 const Cadena& cadenaEmisiones();
