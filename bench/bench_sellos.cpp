@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -71,6 +72,12 @@ struct Medida {
         return *this;
     }
 };
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
 
 // Milliseconds for `n` edits, each saved with its log row as the screen does.
 Medida editar(const QString& path, int n) {
@@ -191,11 +198,23 @@ int main(int argc, char* argv[]) {
                   con = dir.filePath(QStringLiteral("con.db"));
     crear(sin, false);
     crear(con, true);
-    // Alternating halves, so a busy moment of the machine falls on both.
+    // Short alternating rounds, each register first in every other one, so
+    // a busy moment of the shared machine falls on both; the goal is judged
+    // on the median round, which such a moment does not move.
+    const int vueltas = std::min(20, std::max(1, ediciones));
     Medida sinSellos, conSellos;
-    for (int vuelta = 0; vuelta < 2; ++vuelta) {
-        sinSellos += editar(sin, ediciones / 2);
-        conSellos += editar(con, ediciones / 2);
+    std::vector<double> sinVuelta, conVuelta;
+    for (int vuelta = 0; vuelta < vueltas; ++vuelta) {
+        const int n = ediciones / vueltas + (vuelta < ediciones % vueltas);
+        Medida m[2];
+        for (int k = 0; k < 2; ++k) {
+            const bool conSello = (vuelta + k) % 2 == 1;
+            m[conSello] = editar(conSello ? con : sin, n);
+        }
+        sinSellos += m[0];
+        conSellos += m[1];
+        sinVuelta.push_back(m[0].cpu);
+        conVuelta.push_back(m[1].cpu);
     }
     std::printf("registros en %s\n", disco ? "disco" : "memoria");
     for (const auto& [nombre, m] : {std::pair{"sin", sinSellos}, std::pair{"con", conSellos}})
@@ -204,8 +223,9 @@ int main(int argc, char* argv[]) {
             "(%.3f / %.3f ms cada una)\n",
             ediciones, nombre, m.cpu, m.reloj, m.cpu / ediciones, m.reloj / ediciones);
     std::printf(
-        "  el sello añade %+.1f %% de CPU y %+.1f %% de reloj por guardado (meta: como "
-        "mucho +10 %%)\n",
+        "  el sello añade %+.1f %% de CPU por guardado en la vuelta mediana de %d (meta: como "
+        "mucho +10 %%);\n  en total %+.1f %% de CPU y %+.1f %% de reloj\n",
+        (mediana(conVuelta) / mediana(sinVuelta) - 1) * 100, vueltas,
         (conSellos.cpu / sinSellos.cpu - 1) * 100, (conSellos.reloj / sinSellos.reloj - 1) * 100);
     {
         Connection c;

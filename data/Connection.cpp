@@ -170,6 +170,8 @@ void Connection::Close() {
     if (db) sqlite3_close_v2(db);
     if (pg) server::disconnect(pg);
     tablesSeen.clear();
+    tablesMissing.clear();
+    missingInSchema = -1;
     db = nullptr;
     pg = nullptr;
     filePath.clear();
@@ -277,7 +279,21 @@ void Connection::forEachRow(const QString& sql, const std::vector<QVariant>& val
 
 bool Connection::hasTable(const QString& name) {
     if (tablesSeen.contains(name, Qt::CaseInsensitive)) return true;
-    if (!tableNames().contains(name, Qt::CaseInsensitive)) return false;
+    // A save on an older register asks for the seal tables every time: the
+    // schema's version number is far cheaper to read than its table list.
+    qint64 schema = -1;
+    if (db) {
+        Statement st(*this, QStringLiteral("PRAGMA schema_version"));
+        if (st.step()) schema = st.integer(0);
+        if (schema == missingInSchema && tablesMissing.contains(name, Qt::CaseInsensitive))
+            return false;
+        if (schema != missingInSchema) tablesMissing.clear();
+        missingInSchema = schema;
+    }
+    if (!tableNames().contains(name, Qt::CaseInsensitive)) {
+        if (db) tablesMissing << name;
+        return false;
+    }
     tablesSeen << name;
     return true;
 }

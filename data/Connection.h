@@ -83,7 +83,8 @@ class Connection {
     void forEachRow(const QString& sql, const std::vector<QVariant>& values, const RowReader& row,
                     bool utf8 = false);
     // Whether the register has a table of that name (letter case aside).
-    // A table once found is remembered: the program never drops one.
+    // A table once found is remembered: the program never drops one. One
+    // missing from a file is remembered until its schema changes.
     bool hasTable(const QString& name);
 
     // How many Transaction objects are open on this connection.
@@ -125,6 +126,10 @@ class Connection {
     int depth = 0;
     QHash<unsigned, QHash<int, ColumnOrigin>> origins;
     QStringList tablesSeen;
+    // Tables found missing on a file, with the schema version they were
+    // missing in: asked again only once another desk has changed the schema.
+    QStringList tablesMissing;
+    qint64 missingInSchema = -1;
 
     // SQLite statements prepared once and kept for the next run of the same
     // text: a save runs a dozen small statements, and preparing them was

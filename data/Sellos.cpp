@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 #include "Connection.h"
 #include "DatabaseError.h"
@@ -221,7 +222,13 @@ bool tieneSellos(Connection& conn, const Cadena& cadena) {
 
 void sellarFila(Connection& conn, const Cadena& c, qint64 ide) {
     if (!tieneSellos(conn, c)) return;
-    Transaction tx(conn, Transaction::Mode::Immediate);
+    // Inside a save on a file, the row was written in the caller's
+    // transaction, which so holds the write lock; a savepoint would add two
+    // statements and nothing else, as a failed insert undoes itself there.
+    // A server's failed statement spoils the transaction, so it keeps one.
+    std::optional<Transaction> tx;
+    if (conn.transactionDepth() == 0 || conn.engine() != Engine::SQLite)
+        tx.emplace(conn, Transaction::Mode::Immediate);
     const int n = int(c.columnas.size()) + 1;
     Forma forma;
     QByteArray anterior = sinAnterior();
@@ -247,7 +254,7 @@ void sellarFila(Connection& conn, const Cadena& c, qint64 ide) {
                 .arg(c.tabla));
     QCryptographicHash h(QCryptographicHash::Sha256);
     guardarSello(conn, c, ide, anteriorIde, encadenar(h, anterior, forma.vista()));
-    tx.commit();
+    if (tx) tx->commit();
 }
 
 qint64 agregarSellado(Connection& conn, const Cadena& c, const std::vector<QVariant>& valores) {

@@ -457,19 +457,18 @@ void TestSellos::olderRegisterWorksThenIsBroughtUpToDate() {
         args << QStringLiteral("--db") << db;
         return admintool::run(admintool::path(), args);
     };
-    // The employee save and its log row as the screen writes them: no seal, no error.
-    {
-        Connection c;
-        c.Open(db);
-        EmpleadosConBitacora t(c, 1);
-        Table& empleados = t.empleados;
-        Table& historial = t.historial;
-        empleados.Append();
-        empleados.FieldByName(QStringLiteral("Nombre")).setAsString(QStringLiteral("NUEVO"));
-        empleados.Post();
-        QCOMPARE(historial.RecordCount(), 5);
-        QVERIFY(!c.hasTable(QStringLiteral("HistorialSellos")));
-    }
+    // The employee save and its log row as the screen writes them: no seal, no
+    // error. This desk stays open through the update below.
+    Connection c;
+    c.Open(db);
+    EmpleadosConBitacora t(c, 1);
+    Table& empleados = t.empleados;
+    Table& historial = t.historial;
+    empleados.Append();
+    empleados.FieldByName(QStringLiteral("Nombre")).setAsString(QStringLiteral("NUEVO"));
+    empleados.Post();
+    QCOMPARE(historial.RecordCount(), 5);
+    QVERIFY(!c.hasTable(QStringLiteral("HistorialSellos")));
     admintool::Run r = admin({QStringLiteral("verificar")});
     QCOMPARE(r.code, 3);
     QVERIFY2(r.out.contains(QStringLiteral("no ha sido actualizada")), qPrintable(r.out));
@@ -500,6 +499,14 @@ void TestSellos::olderRegisterWorksThenIsBroughtUpToDate() {
     r = admin({QStringLiteral("sello")});
     QCOMPARE(r.code, 0);
     QVERIFY(r.out.contains(QStringLiteral("5 filas selladas; la última, la 5,")));
+    // The desk open since before the update seals its next save: a table
+    // once missing is looked for again after the schema changed.
+    empleados.Append();
+    empleados.FieldByName(QStringLiteral("Nombre")).setAsString(QStringLiteral("OTRO"));
+    empleados.Post();
+    r = admin({QStringLiteral("verificar")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("6 filas")), qPrintable(r.out));
 }
 
 // A server register made before the audit tables, with log rows written
