@@ -1,4 +1,4 @@
-#include "DemoData.h"
+#include "DatosDemo.h"
 
 #include <QStringList>
 
@@ -7,7 +7,7 @@
 
 using kastrel::Connection;
 
-void fillDemo(Connection& conn) {
+void llenarDemo(Connection& conn) {
     const QStringList areas[] = {
         {"COMISIONADO", "MARÍA DE LOURDES PEÑA ÁVILA", "COMISIONADA PRESIDENTA"},
         {"DIRECCIÓN DE ADMINISTRACIÓN", "JOSÉ ÁNGEL NÚÑEZ CASTAÑEDA", "DIRECTOR DE ADMINISTRACIÓN"},
