@@ -84,8 +84,10 @@ int cmdRestaurar(const QStringList& args) {
         throw ErrorDeUso(QStringLiteral("La copia es el propio registro: %1").arg(origen));
     }
     Conteo filas;
-    if (const QString fallo = comprobarCopia(origen, nullptr, &filas); !fallo.isEmpty()) {
-        throw ErrorDeUso(fallo + QStringLiteral(" No se restauró nada."));
+    try {
+        filas = comprobarCopia(origen);
+    } catch (const DatabaseError& e) {
+        throw ErrorDeUso(e.message() + QStringLiteral(" No se restauró nada."));
     }
     try {
         if (cadenasDe(origen) != 0) {

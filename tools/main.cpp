@@ -37,9 +37,9 @@ const char* kUso =
 
 // Without a desktop session Qt warns that it has no runtime folder; the
 // tool never uses one, and the line would only hide its own messages.
-static void sinRuido(QtMsgType type, const QMessageLogContext&, const QString& msg) {
-    if (type == QtWarningMsg && msg.startsWith(QLatin1String("QStandardPaths:"))) return;
-    if (type != QtDebugMsg) QTextStream(stderr) << msg << Qt::endl;
+static void sinRuido(QtMsgType tipo, const QMessageLogContext&, const QString& mensaje) {
+    if (tipo == QtWarningMsg && mensaje.startsWith(QLatin1String("QStandardPaths:"))) return;
+    if (tipo != QtDebugMsg) QTextStream(stderr) << mensaje << Qt::endl;
 }
 
 void lineaError(const QString& text) {
