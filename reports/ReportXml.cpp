@@ -403,9 +403,7 @@ QByteArray writeReportXml(const Report& r) {
 Report readReportXml(const QByteArray& xml, const QString& sourceName) {
     ensureReportResources();
     Report read = Reader(xml, sourceName).read();
-    if (const QString problem = reportProblem(read); !problem.isEmpty())
-        throw TemplateError(QStringLiteral("La plantilla «%1» no se puede usar: %2.")
-                                .arg(QDir::toNativeSeparators(sourceName), problem));
+    checkPrintable(read, sourceName);
     return read;
 }
 
