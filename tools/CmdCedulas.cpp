@@ -105,14 +105,14 @@ ReportProgress avance() {
     };
 }
 
-// Writes the PDF; the exit code.
+// Writes the PDF; the exit codigo.
 int escribir(const Report& reporte, const ReportDataset* datos, const QString& pdf, int cedulas) {
     const ReportRenderer renderer(reporte, datos);
     if (renderer.pageCount() == 0) {
         lineaError(QStringLiteral("La lista de candidatos está vacía: no se escribió ningún PDF."));
         return 1;
     }
-    exportPdf(renderer, pdf, reporte.name, avance());  // a failure ends with exit code 1
+    exportPdf(renderer, pdf, reporte.name, avance());  // a failure ends with exit codigo 1
     lineaSalida(
         QStringLiteral("%1 (%2) %3 en %4")
             .arg(cuenta(cedulas, QStringLiteral("cédula"), QStringLiteral("cédulas")),
@@ -122,7 +122,7 @@ int escribir(const Report& reporte, const ReportDataset* datos, const QString& p
 }
 
 // Records the batch written; a register not yet brought up to date keeps no
-// record. The exit code: the forms are written either way, so a failure
+// record. The exit codigo: the forms are written either way, so a failure
 // to record is reported and counted as one.
 int anotar(Connection& conn, const Emision& e) {
     try {
@@ -147,8 +147,8 @@ int emitir(const OpcionesCedulas& o) {
     prepararCandidatos(o.lista, conn, consulta);
     consulta.Open();
     const DataSetReport datos(consulta);
-    const int code = escribir(reporte, &datos, o.pdf, datos.recordCount());
-    if (code != 0) return code;
+    const int codigo = escribir(reporte, &datos, o.pdf, datos.recordCount());
+    if (codigo != 0) return codigo;
     return anotar(conn, emisionDe(pedido, consulta.SQL(), &datos, usuarioDelSistema()));
 }
 
@@ -157,8 +157,8 @@ int emitirEnBlanco(const OpcionesCedulas& o) {
     const Report reporte = prepareBlank();
     Connection conn;
     if (!o.lista.db.isEmpty()) abrirRegistro(o.lista.db, conn);
-    const int code = escribir(reporte, nullptr, o.pdf, 1);
-    if (code != 0 || !conn.Connected()) return code;
+    const int codigo = escribir(reporte, nullptr, o.pdf, 1);
+    if (codigo != 0 || !conn.Connected()) return codigo;
     return anotar(conn, emisionEnBlanco(usuarioDelSistema()));
 }
 

@@ -24,14 +24,14 @@ QString resumen(const Conteo& filas) {
 int cadenasDe(const QString& archivo) {
     Connection copia;
     copia.Open(archivo);
-    int code = 0;
+    int codigo = 0;
     for (const Cadena* c : {&cadenaHistorial(), &cadenaEmisiones()}) {
         const Verificacion v = verificar(copia, *c);
         if (!v.actualizada && c != &cadenaHistorial()) continue;
         lineaSalida(v.descripcion(*c));
-        if (v.actualizada && !v.integra()) code = 4;
+        if (v.actualizada && !v.integra()) codigo = 4;
     }
-    return code;
+    return codigo;
 }
 
 // The register file of the options, opened; anything else throws ErrorDeUso.

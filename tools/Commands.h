@@ -33,15 +33,15 @@ class ErrorDeUso : public kastrel::Error {
     using Error::Error;
 };
 
-// Prints text on stderr with a line end.
-void lineaError(const QString& text);
-// Prints text on stdout with a line end.
-void lineaSalida(const QString& text);
+// Prints `texto` on stderr with a line end.
+void lineaError(const QString& texto);
+// Prints `texto` on stdout with a line end.
+void lineaSalida(const QString& texto);
 
 // "1 cédula", "2 cédulas": the count with the word that goes with it.
 QString cuenta(qint64 n, const QString& uno, const QString& varios);
 
 // Whether standard error is a terminal, where progress may be shown.
 bool errorEsTerminal();
-// Rewrites the terminal's current line with text; `ultima` ends the line.
-void lineaAvance(const QString& text, bool ultima);
+// Rewrites the terminal's current line with `texto`; `ultima` ends the line.
+void lineaAvance(const QString& texto, bool ultima);

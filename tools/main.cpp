@@ -42,18 +42,18 @@ static void sinRuido(QtMsgType tipo, const QMessageLogContext&, const QString& m
     if (tipo != QtDebugMsg) QTextStream(stderr) << mensaje << Qt::endl;
 }
 
-void lineaError(const QString& text) {
+void lineaError(const QString& texto) {
     QTextStream err(stderr);
-    err << text << Qt::endl;
+    err << texto << Qt::endl;
 }
 
-void lineaSalida(const QString& text) { QTextStream(stdout) << text << Qt::endl; }
+void lineaSalida(const QString& texto) { QTextStream(stdout) << texto << Qt::endl; }
 
 bool errorEsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
-void lineaAvance(const QString& text, bool ultima) {
+void lineaAvance(const QString& texto, bool ultima) {
     QTextStream err(stderr);
-    err << '\r' << text << (ultima ? QStringLiteral("\n") : QString()) << Qt::flush;
+    err << '\r' << texto << (ultima ? QStringLiteral("\n") : QString()) << Qt::flush;
 }
 
 QString cuenta(qint64 n, const QString& uno, const QString& varios) {
