@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
