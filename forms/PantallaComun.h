@@ -33,6 +33,8 @@ QLabel* etiqueta(QWidget* parent, const char* name, const QString& caption);
 kastrel::DBEdit* editDatos(QWidget* parent, const char* name, QLabel* label);
 // Plain edit box announced by label (its buddy).
 QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label);
+// A standard dialog picture (ok, cancel, close, apply, yes, no).
+QIcon iconoEstandar(const QWidget* w, QStyle::StandardPixmap picture);
 // Push button with a standard picture; never the default unless made so.
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
                    QStyle::StandardPixmap picture);

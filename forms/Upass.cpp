@@ -80,13 +80,13 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
 
     BitBtn1 = new QPushButton(QStringLiteral("Aceptar"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn1->setIcon(iconoEstandar(this, QStyle::SP_DialogOkButton));
     BitBtn1->setDefault(true);
     BitBtn1->setAutoDefault(true);
     BitBtn1->setAccessibleName(QStringLiteral("Aceptar"));
     CancelBtn = new QPushButton(QStringLiteral("Cancelar"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    CancelBtn->setIcon(iconoEstandar(this, QStyle::SP_DialogCancelButton));
     // Enter presses the focused button; "Aceptar" when no button has the focus.
     CancelBtn->setAutoDefault(true);
     CancelBtn->setAccessibleName(QStringLiteral("Cancelar"));
