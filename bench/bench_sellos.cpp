@@ -203,7 +203,7 @@ int main(int argc, char* argv[]) {
     // on the median round, which such a moment does not move.
     const int vueltas = std::min(20, std::max(1, ediciones));
     Medida sinSellos, conSellos;
-    std::vector<double> sinVuelta, conVuelta;
+    std::vector<double> cpu[2], reloj[2];
     for (int vuelta = 0; vuelta < vueltas; ++vuelta) {
         const int n = ediciones / vueltas + (vuelta < ediciones % vueltas);
         Medida m[2];
@@ -213,8 +213,10 @@ int main(int argc, char* argv[]) {
         }
         sinSellos += m[0];
         conSellos += m[1];
-        sinVuelta.push_back(m[0].cpu);
-        conVuelta.push_back(m[1].cpu);
+        for (int k = 0; k < 2; ++k) {
+            cpu[k].push_back(m[k].cpu);
+            reloj[k].push_back(m[k].reloj);
+        }
     }
     std::printf("registros en %s\n", disco ? "disco" : "memoria");
     for (const auto& [nombre, m] : {std::pair{"sin", sinSellos}, std::pair{"con", conSellos}})
@@ -223,9 +225,10 @@ int main(int argc, char* argv[]) {
             "(%.3f / %.3f ms cada una)\n",
             ediciones, nombre, m.cpu, m.reloj, m.cpu / ediciones, m.reloj / ediciones);
     std::printf(
-        "  el sello añade %+.1f %% de CPU por guardado en la vuelta mediana de %d (meta: como "
-        "mucho +10 %%);\n  en total %+.1f %% de CPU y %+.1f %% de reloj\n",
-        (mediana(conVuelta) / mediana(sinVuelta) - 1) * 100, vueltas,
+        "  el sello añade %+.1f %% de CPU y %+.1f %% de reloj por guardado en la vuelta mediana "
+        "de %d (meta: como mucho +10 %%);\n  en total %+.1f %% de CPU y %+.1f %% de reloj\n",
+        (mediana(cpu[1]) / mediana(cpu[0]) - 1) * 100,
+        (mediana(reloj[1]) / mediana(reloj[0]) - 1) * 100, vueltas,
         (conSellos.cpu / sinSellos.cpu - 1) * 100, (conSellos.reloj / sinSellos.reloj - 1) * 100);
     {
         Connection c;
