@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "DataControls.h"
 
@@ -46,10 +47,41 @@ QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label) {
     return announced(new QLineEdit(parent), name, label);
 }
 
+kastrel::DBLookupComboBox* listaDatos(QWidget* parent, const char* name, QLabel* label) {
+    return announced(new kastrel::DBLookupComboBox(parent), name, label);
+}
+
+kastrel::DBCheckBox* casillaDatos(QWidget* parent, const char* name, const QString& caption) {
+    auto* c = nombrar(new kastrel::DBCheckBox(caption, parent), name, caption);
+    c->setFont(fuenteRotulo());
+    return c;
+}
+
+QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
+                   const QIcon& picture) {
+    auto* b = nombrar(new QPushButton(picture, caption, parent), name,
+                      QString(caption).remove(QLatin1Char('&')));
+    b->setAutoDefault(false);
+    return b;
+}
+
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
                    QStyle::StandardPixmap picture) {
-    auto* b = nombrar(new QPushButton(parent->style()->standardIcon(picture), caption, parent),
-                      name, QString(caption).remove(QLatin1Char('&')));
-    b->setAutoDefault(false);
+    return boton(parent, name, caption, parent->style()->standardIcon(picture));
+}
+
+QToolButton* botonPlano(QWidget* parent, const char* name, const QString& accesible,
+                        const QIcon& picture) {
+    auto* b = nombrar(new QToolButton(parent), name, accesible);
+    b->setIcon(picture);
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    // Flat until pointed at, whatever the application's button style says.
+    b->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid transparent; background: transparent; padding: 1px; }"
+        "QToolButton:hover { border-color: #7FA7D6; background: #EAF3FD; }"
+        "QToolButton:pressed { background: #9CC3EE; }"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
