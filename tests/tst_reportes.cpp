@@ -10,10 +10,10 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "Modales.h"
 #include "DataControls.h"
 #include "KastrelTestDb.h"
 #include "Messages.h"
+#include "Modales.h"
 #include "UElegir.h"
 #include "UPrincipal.h"
 #include "UReportes.h"
@@ -73,7 +73,8 @@ class TstReportes : public QObject {
     void initTestCase() {
         QVERIFY(dir.isValid());
         setFailureReporter([this](const QString& t) { failures << t; });
-        testdb::create(testdb::besideExecutable(), testdb::fixture(QStringLiteral("candidatos.sql")));
+        testdb::create(testdb::besideExecutable(),
+                       testdb::fixture(QStringLiteral("candidatos.sql")));
         QVERIFY(crearVentanas());
         if (!FPrincipal->TEmpleados.Active()) FPrincipal->TEmpleados.Open();
     }
@@ -182,13 +183,12 @@ class TstReportes : public QObject {
         chooseArea(QVariant());
         Form1->CBDireccion->setChecked(true);
         QString shown;
-        QVERIFY(
-            modales::respondiendo([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); },
-                                       [&](QWidget* w) {
-                                           auto* box = qobject_cast<QMessageBox*>(w);
-                                           if (box) shown = box->text();
-                                           w->close();
-                                       }));
+        QVERIFY(modales::siguiente([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); },
+                                   [&](QWidget* w) {
+                                       auto* box = qobject_cast<QMessageBox*>(w);
+                                       if (box) shown = box->text();
+                                       w->close();
+                                   }));
         QCOMPARE(shown, QStringLiteral("Debe elegir una dirección"));
         QCOMPARE(Form1->QConsultas.SQL(), before);
         QCOMPARE(ides(Form1->QConsultas), QList<int>({5, 2}));
@@ -275,7 +275,7 @@ class TstReportes : public QObject {
         const QString target = dir.filePath(QStringLiteral("candidatos"));
         QStringList filters;
         auto save = [&](const QString& name, QString* offered = nullptr) {
-            return modales::respondiendo(
+            return modales::siguiente(
                 [] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
                 [&](QWidget* w) {
                     auto* d = qobject_cast<QFileDialog*>(w);
@@ -319,36 +319,33 @@ class TstReportes : public QObject {
             if (auto* box = qobject_cast<QMessageBox*>(w)) shown = box->text();
             w->close();
         };
-        QVERIFY(modales::respondiendo(
-            [] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); }, tellBox));
+        QVERIFY(modales::siguiente([] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
+                                   tellBox));
         QVERIFY2(shown.startsWith(QStringLiteral("No hay lista")), qPrintable(shown));
 
         // A folder where the file should go: the writer's message in a box.
         search(false, false, true, QString());
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("carpeta.xlsx")));
         shown.clear();
-        QVERIFY(modales::respondiendo(
-            [] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
-            [&](QWidget* w) {
-                auto* d = qobject_cast<QFileDialog*>(w);
-                if (!d) return tellBox(w);
-                d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                    ->setText(dir.filePath(QStringLiteral("carpeta.xlsx")));
-                QTimer::singleShot(0, [&] {
-                    (void)QTest::qWaitFor([] {
-                        return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                    });
-                    tellBox(QApplication::activeModalWidget());
-                });
-                d->QDialog::done(QDialog::Accepted);
-            }));
+        // The writer's message comes after the dialog has closed.
+        const QStringList boxes = modales::cajas([&] {
+            QVERIFY(
+                modales::siguiente([] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
+                                   [&](QWidget* w) {
+                                       auto* d = qobject_cast<QFileDialog*>(w);
+                                       QVERIFY(d);
+                                       d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                                           ->setText(dir.filePath(QStringLiteral("carpeta.xlsx")));
+                                       d->QDialog::done(QDialog::Accepted);
+                                   }));
+        });
+        QCOMPARE(boxes.size(), 1);
+        shown = boxes.value(0);
         QVERIFY2(shown.startsWith(QStringLiteral("No se pudo guardar")), qPrintable(shown));
         QVERIFY(QDir(dir.filePath(QStringLiteral("carpeta.xlsx"))).isEmpty());
     }
 
-    void cleanupTestCase() {
-        destruirVentanas();
-    }
+    void cleanupTestCase() { destruirVentanas(); }
 };
 
 QTEST_MAIN(TstReportes)
