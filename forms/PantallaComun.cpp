@@ -1,6 +1,7 @@
 #include "PantallaComun.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,28 @@ QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label) {
     return announced(new QLineEdit(parent), name, label);
 }
 
+// The style's own lookup searches the desktop's icon theme first, which was a
+// third of the login's start; these pictures are the ones the style itself
+// falls back on, so the buttons look the same on every desktop.
+QIcon iconoEstandar(const QWidget* w, QStyle::StandardPixmap picture) {
+    static constexpr std::pair<QStyle::StandardPixmap, const char*> propias[] = {
+        {QStyle::SP_DialogOkButton, "ok"},       {QStyle::SP_DialogCancelButton, "cancel"},
+        {QStyle::SP_DialogCloseButton, "close"}, {QStyle::SP_DialogApplyButton, "apply"},
+        {QStyle::SP_DialogYesButton, "yes"},     {QStyle::SP_DialogNoButton, "no"}};
+    for (const auto& [estandar, nombre] : propias) {
+        if (estandar != picture) continue;
+        const QString base =
+            QStringLiteral(":/qt-project.org/styles/commonstyle/images/standardbutton-%1-")
+                .arg(QLatin1String(nombre));
+        if (!QFile::exists(base + QStringLiteral("16.png"))) break;
+        QIcon icono;
+        for (int lado : {16, 32, 128})
+            icono.addFile(base + QString::number(lado) + QStringLiteral(".png"), QSize(lado, lado));
+        return icono;
+    }
+    return w->style()->standardIcon(picture);
+}
+
 kastrel::DBLookupComboBox* listaDatos(QWidget* parent, const char* name, QLabel* label) {
     return announced(new kastrel::DBLookupComboBox(parent), name, label);
 }
@@ -67,7 +90,7 @@ QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
 
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
                    QStyle::StandardPixmap picture) {
-    return boton(parent, name, caption, parent->style()->standardIcon(picture));
+    return boton(parent, name, caption, iconoEstandar(parent, picture));
 }
 
 QToolButton* botonPlano(QWidget* parent, const char* name, const QString& accesible,

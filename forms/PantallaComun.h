@@ -38,6 +38,8 @@ QLabel* etiqueta(QWidget* parent, const char* name, const QString& caption);
 kastrel::DBEdit* editDatos(QWidget* parent, const char* name, QLabel* label);
 // Plain edit box announced by label (its buddy).
 QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label);
+// A standard dialog picture (ok, cancel, close, apply, yes, no).
+QIcon iconoEstandar(const QWidget* w, QStyle::StandardPixmap picture);
 // Data-bound drop-down list announced by label (its buddy).
 kastrel::DBLookupComboBox* listaDatos(QWidget* parent, const char* name, QLabel* label);
 // Data-bound tick box in the caption type.
