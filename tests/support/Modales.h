@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -26,7 +27,9 @@ struct Visto {
 namespace detalle {
 
 // Calls alVenir, every few milliseconds while accion runs, with the modal
-// window then on top when it is not the one that was on top before.
+// window then on top when it is not the one that was on top before. A
+// progress window is no question: it goes by itself, and closing it would
+// cancel the work behind it, so the answer waits for what comes after.
 inline void vigilar(const std::function<void()>& accion,
                     const std::function<void(QWidget*)>& alVenir) {
     const QPointer<QWidget> antes = QApplication::activeModalWidget();
@@ -34,7 +37,7 @@ inline void vigilar(const std::function<void()>& accion,
     t.setInterval(10);
     QObject::connect(&t, &QTimer::timeout, [&] {
         QWidget* m = QApplication::activeModalWidget();
-        if (m && m != antes && m->isVisible()) alVenir(m);
+        if (m && m != antes && m->isVisible() && !qobject_cast<QProgressDialog*>(m)) alVenir(m);
     });
     t.start();
     accion();
