@@ -109,6 +109,28 @@ TGameBoard::TGameBoard(QWidget* parent) : QDialog(parent) {
     Salir1->setObjectName(QStringLiteral("Salir1"));
     marco->setMenuBar(MainMenu1);
 
+    crearCliente();
+    marco->addWidget(Cliente);
+
+    fCiclo = new QTimer(this);
+    fCiclo->setObjectName(QStringLiteral("fCiclo"));
+    fCiclo->setInterval(1);
+    fCiclo->setTimerType(Qt::PreciseTimer);
+    connect(fCiclo, &QTimer::timeout, this, &TGameBoard::CicloJuego);
+    connect(Nuevo1, &QAction::triggered, this, &TGameBoard::Nuevo1Click);
+    connect(Salir1, &QAction::triggered, this, &TGameBoard::Salir1Click);
+    // A menu held open pauses the game, as a modal menu loop would.
+    connect(Juego1, &QMenu::aboutToShow, this, [this] { Pausar(true); });
+    connect(Juego1, &QMenu::aboutToHide, this, [this] { Pausar(false); });
+
+    move(252, 176);
+    Inicializar();
+    // No game runs until "Nuevo": keys stay blocked.
+    fReglas.fTerminate = true;
+}
+
+// The playing field, the next piece and the counters, where the old form had them.
+void TGameBoard::crearCliente() {
     Cliente = nombrar(new QWidget(this), "Cliente");
     Cliente->setFixedSize(322, 412);
     Cliente->setAutoFillBackground(true);
@@ -116,7 +138,6 @@ TGameBoard::TGameBoard(QWidget* parent) : QDialog(parent) {
     pal.setColor(QPalette::Window, ColorFondo);
     Cliente->setPalette(pal);
     Cliente->setFont(QFont(QStringLiteral("Verdana"), 8));
-    marco->addWidget(Cliente);
 
     nombrar(new TMarco(Cliente, PlumaCampo), "Shape1")->setGeometry(2, 3, 211, 409);
     GameGrid = nombrar(new TPaintBox(Cliente, [this](QPainter& p) { GameGridPaint(p); }),
@@ -124,7 +145,10 @@ TGameBoard::TGameBoard(QWidget* parent) : QDialog(parent) {
     GameGrid->setGeometry(6, 6, 203, 403);
 
     nombrar(new TMarco(Cliente, PlumaLateral), "Shape2")->setGeometry(216, 3, 106, 409);
+    crearRotulos();
+}
 
+void TGameBoard::crearRotulos() {
     // Captions sized to their text where the old form put them; the counters
     // in the caption type, aqua on black.
     auto rotulo = [&](const char* name, const QString& text, int x, int y, int size,
@@ -158,22 +182,6 @@ TGameBoard::TGameBoard(QWidget* parent) : QDialog(parent) {
     labEnd = rotulo("labEnd", QStringLiteral("Perdiste!!!"), 225, 307, 10, aqua);
     for (QLabel* l : Cliente->findChildren<QLabel*>())
         if (l->accessibleName().isEmpty()) l->setAccessibleName(l->text());
-
-    fCiclo = new QTimer(this);
-    fCiclo->setObjectName(QStringLiteral("fCiclo"));
-    fCiclo->setInterval(1);
-    fCiclo->setTimerType(Qt::PreciseTimer);
-    connect(fCiclo, &QTimer::timeout, this, &TGameBoard::CicloJuego);
-    connect(Nuevo1, &QAction::triggered, this, &TGameBoard::Nuevo1Click);
-    connect(Salir1, &QAction::triggered, this, &TGameBoard::Salir1Click);
-    // A menu held open pauses the game, as a modal menu loop would.
-    connect(Juego1, &QMenu::aboutToShow, this, [this] { Pausar(true); });
-    connect(Juego1, &QMenu::aboutToHide, this, [this] { Pausar(false); });
-
-    move(252, 176);
-    Inicializar();
-    // No game runs until "Nuevo": keys stay blocked.
-    fReglas.fTerminate = true;
 }
 
 bool TGameBoard::Jugando() const { return !fReglas.fTerminate; }
