@@ -20,7 +20,7 @@
 
 #include "Arranque.h"
 #include "Connection.h"
-#include "DemoData.h"
+#include "DatosDemo.h"
 #include "Schema.h"
 #include "Upass.h"
 #include "Ventanas.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         kastrel::createDatabase(db);
         kastrel::Connection c;
         c.Open(db);
-        fillDemo(c);
+        llenarDemo(c);
     }
 
     QProcess xvfb;

@@ -84,11 +84,10 @@ int bare(const QString& path, const QString& sql) {
 
 int runMode(const QString& mode, const QString& path) {
     const QString candidatos = sentenciaBusquedaCandidatos([] {
-                                   FiltroCandidatos f;
-                                   f.porNombre = true;
-                                   return f;
-                               }())
-                                   .value();
+        FiltroCandidatos f;
+        f.porNombre = true;
+        return f;
+    }());
     QElapsedTimer t;
     int rows = 0;
     // Best of three, each from a cold dataset.

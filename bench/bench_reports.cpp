@@ -146,11 +146,13 @@ int main(int argc, char** argv) {
         return child(args[i + 1], records, args[i + 2]);
     if (int i = args.indexOf("--sample"); i > 0 && i + 1 < args.size()) {
         Report r = periodForm();
-        QString error;
-        if (int t = args.indexOf("--template");
-            t > 0 && t + 1 < args.size() && !readReportFile(args[t + 1], r, error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
+        if (int t = args.indexOf("--template"); t > 0 && t + 1 < args.size()) {
+            try {
+                r = readReportFile(args[t + 1]);
+            } catch (const TemplateError& e) {
+                std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+                return 1;
+            }
         }
         const MemoryReportDataset data = candidates(2);
         try {

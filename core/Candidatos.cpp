@@ -43,12 +43,12 @@ QString baseBusquedaCandidatos() {
     return QString::fromUtf8(kSeleccion) + QString::fromUtf8(kUniones);
 }
 
-std::optional<QString> sentenciaBusquedaCandidatos(const FiltroCandidatos &f) {
+QString sentenciaBusquedaCandidatos(const FiltroCandidatos &f) {
     QString condicion;
     if (f.porDireccion) {
         bool ok = false;
         const qlonglong area = f.direccion.isNull() ? 0 : f.direccion.toLongLong(&ok);
-        if (!ok) return std::nullopt;
+        if (!ok) throw FiltroIncompleto();
         condicion = " (Empleados.Direccion = " + QString::number(area) + ")";
     }
     if (f.porNombre) {

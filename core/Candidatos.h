@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <optional>
 
+#include "Error.h"
 #include "Listas.h"
 
 namespace kastrel {
@@ -28,6 +28,13 @@ struct FiltroCandidatos {
 // Shown when "Por Dirección:" is ticked and no area is chosen.
 inline constexpr const char *kDebeElegirDireccion = "Debe elegir una dirección";
 
+// A search the filter controls cannot make: "Por Dirección:" ticked without
+// a usable area. Its message is kDebeElegirDireccion.
+class FiltroIncompleto : public Error {
+  public:
+    FiltroIncompleto() : Error(QString::fromUtf8(kDebeElegirDireccion)) {}
+};
+
 // The statement the candidate query holds until the first search: every
 // employee, no conditions, no order. Two lines joined by '\n'.
 QString sentenciaInicialCandidatos();
@@ -35,9 +42,9 @@ QString sentenciaInicialCandidatos();
 // The search base: the select list and the joins, one line, no conditions.
 QString baseBusquedaCandidatos();
 
-// The search statement of "Buscar". Empty when "Por Dirección:" is ticked
-// without a usable area: the screen then shows kDebeElegirDireccion.
-std::optional<QString> sentenciaBusquedaCandidatos(const FiltroCandidatos &filtro);
+// The search statement of "Buscar". Throws FiltroIncompleto when "Por
+// Dirección:" is ticked without a usable area.
+QString sentenciaBusquedaCandidatos(const FiltroCandidatos &filtro);
 
 // Run on every closing of the issue screen: clears every batch mark.
 QString sentenciaBorrarElegidos();

@@ -64,26 +64,27 @@ QString nombreFechado(const QString& archivo, const QString& etiqueta) {
     return nombre;
 }
 
-QString comprobarCopia(const QString& archivo, const Conteo* esperado, Conteo* filas) {
+Conteo comprobarCopia(const QString& archivo, const Conteo* esperado) {
+    QString resultado;
+    Conteo tiene;
     try {
         Connection copia;
         copia.Open(archivo);
-        QString resultado;
         copia.forEachRow(QStringLiteral("PRAGMA integrity_check"), {},
                          [&](const std::vector<QVariant>& f) {
                              if (resultado.isEmpty()) resultado = f[0].toString();
                          });
-        if (resultado != QLatin1String("ok"))
-            return QStringLiteral("La copia %1 está dañada: %2").arg(archivo, resultado);
-        const Conteo tiene = contar(copia);
-        if (filas) *filas = tiene;
-        if (esperado && tiene != *esperado)
-            return QStringLiteral("La copia %1 no tiene las mismas filas que el registro.")
-                .arg(archivo);
+        if (resultado == QLatin1String("ok")) tiene = contar(copia);
     } catch (const DatabaseError& e) {
-        return QStringLiteral("La copia %1 no se puede leer: %2").arg(archivo, e.message());
+        throw DatabaseError(
+            QStringLiteral("La copia %1 no se puede leer: %2").arg(archivo, e.message()));
     }
-    return QString();
+    if (resultado != QLatin1String("ok"))
+        throw DatabaseError(QStringLiteral("La copia %1 está dañada: %2").arg(archivo, resultado));
+    if (esperado && tiene != *esperado)
+        throw DatabaseError(
+            QStringLiteral("La copia %1 no tiene las mismas filas que el registro.").arg(archivo));
+    return tiene;
 }
 
 Copia respaldar(Connection& conn, const QString& destino) {
@@ -116,12 +117,15 @@ Copia respaldar(Connection& conn, const QString& destino) {
         sqlite3_close(copia);
         lectura.commit();
     }
-    const QString fallo = comprobarCopia(parcial, &c.filas);
-    if (!fallo.isEmpty() || !QFile::rename(parcial, destino)) {
+    try {
+        comprobarCopia(parcial, &c.filas);
+    } catch (const DatabaseError&) {
         QFile::remove(parcial);
-        throw DatabaseError(
-            fallo.isEmpty() ? QStringLiteral("No se pudo dar nombre a la copia: %1").arg(destino)
-                            : fallo);
+        throw;
+    }
+    if (!QFile::rename(parcial, destino)) {
+        QFile::remove(parcial);
+        throw DatabaseError(QStringLiteral("No se pudo dar nombre a la copia: %1").arg(destino));
     }
     return c;
 }
@@ -142,8 +146,11 @@ QString respaldoFechado(Connection& conn) {
 void restaurar(Connection& conn, const QString& origen, const QString& guardada) {
     sqlite3* registro = handleOf(conn);
     Conteo esperado;
-    if (const QString fallo = comprobarCopia(origen, nullptr, &esperado); !fallo.isEmpty())
-        throw DatabaseError(fallo + QStringLiteral(" No se restauró nada."));
+    try {
+        esperado = comprobarCopia(origen);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(e.message() + QStringLiteral(" No se restauró nada."));
+    }
     respaldar(conn, guardada);
     sqlite3* copia = nullptr;
     const int rc =

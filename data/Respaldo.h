@@ -24,9 +24,9 @@ struct Copia {
 Copia respaldar(Connection& conn, const QString& destino);
 
 // Checks a copy on its own: that it opens, passes the engine's integrity
-// check, and (when `esperado` is given) holds those row counts. The
-// Spanish reason on failure, else empty.
-QString comprobarCopia(const QString& archivo, const Conteo* esperado, Conteo* filas = nullptr);
+// check, and (when `esperado` is given) holds those row counts. Gives the
+// copy's row counts; a copy that fails throws DatabaseError with the reason.
+Conteo comprobarCopia(const QString& archivo, const Conteo* esperado = nullptr);
 
 // Puts the copy `origen` in place of the register open on `conn`, after
 // checking it; first keeps the register as it was in `guardada` beside it.

@@ -34,6 +34,7 @@ TFBitacora::TFBitacora(QWidget* parent) : QDialog(parent), QHistorial(&dm->Conec
     Label1->setBuddy(DateTimePicker1);
     BitBtn1 =
         boton(this, "BitBtn1", QStringLiteral("Buscar..."), QStyle::SP_FileDialogContentsView);
+    alPulsar(BitBtn1, this, &TFBitacora::BitBtn1Click);
 
     JvDBUltimGrid1 = new DBGrid(this);
     JvDBUltimGrid1->setObjectName(QStringLiteral("JvDBUltimGrid1"));
@@ -64,6 +65,7 @@ TFBitacora::TFBitacora(QWidget* parent) : QDialog(parent), QHistorial(&dm->Conec
     DBText1->setDataSource(&DSHistorial, QStringLiteral("Usuario"));
     Label3->setBuddy(DBText1);
     BitBtn2 = boton(this, "BitBtn2", QStringLiteral("Salir"), QStyle::SP_DialogCloseButton);
+    alPulsar(BitBtn2, this, &TFBitacora::BitBtn2Click);
 
     auto* busca = new QHBoxLayout;
     busca->addWidget(Label1);
@@ -88,9 +90,6 @@ TFBitacora::TFBitacora(QWidget* parent) : QDialog(parent), QHistorial(&dm->Conec
     for (size_t i = 0; i + 1 < std::size(orden); ++i) setTabOrder(orden[i], orden[i + 1]);
     DBRichEdit1->setFocusPolicy(Qt::StrongFocus);
     sinEscape(this);
-
-    alPulsar(BitBtn1, this, &TFBitacora::BitBtn1Click);
-    alPulsar(BitBtn2, this, &TFBitacora::BitBtn2Click);
 }
 
 void TFBitacora::BitBtn1Click() {

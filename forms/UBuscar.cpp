@@ -48,7 +48,9 @@ TFBuscar::TFBuscar(QWidget* parent) : QDialog(parent), QBuscar(&dm->Conector) {
 
     BitBtn1 = boton(this, "BitBtn1", QStringLiteral("Aceptar"), QStyle::SP_DialogOkButton);
     BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
     BitBtn2 = boton(this, "BitBtn2", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton);
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(8); });
 
     auto* botones = new QHBoxLayout;
     botones->addWidget(BitBtn1);
@@ -67,8 +69,6 @@ TFBuscar::TFBuscar(QWidget* parent) : QDialog(parent), QBuscar(&dm->Conector) {
 
     connect(txtNombre, &QLineEdit::textChanged, this,
             [this] { guarded([this] { txtNombreChange(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(8); });
 }
 
 void TFBuscar::txtNombreChange() {

@@ -51,6 +51,7 @@ TFCatalogos::TFCatalogos(QWidget* parent)
     DBGrid1->setReadOnly(true);
 
     BitBtn1 = boton(this, "BitBtn1", QStringLiteral("&Salir"), QStyle::SP_DialogCloseButton);
+    alPulsar(BitBtn1, this, &TFCatalogos::BitBtn1Click);
 
     auto* campos = new QGridLayout;
     campos->addWidget(Label1, 0, 0);
@@ -77,7 +78,6 @@ TFCatalogos::TFCatalogos(QWidget* parent)
     sinEscape(this);
     Panel1->setClickHandler([this](QToolButton* b) { btnPrimeroClick(b); });
     DSComodin.OnStateChange = [this] { DSComodinStateChange(); };
-    alPulsar(BitBtn1, this, &TFCatalogos::BitBtn1Click);
 }
 
 void TFCatalogos::rotular(QLabel* label, const QString& caption) {

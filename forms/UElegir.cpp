@@ -34,8 +34,10 @@ TFElegir::TFElegir(QWidget* parent) : QDialog(parent), QElegir(&dm->Conector) {
     Label1->setBuddy(Edit1);
     BitBtn3 =
         boton(this, "BitBtn3", QStringLiteral("Seleccionar todos"), QStyle::SP_DialogYesButton);
+    alPulsar(BitBtn3, this, &TFElegir::BitBtn3Click);
     BitBtn4 =
         boton(this, "BitBtn4", QStringLiteral("Deseleccionar todos"), QStyle::SP_DialogNoButton);
+    alPulsar(BitBtn4, this, &TFElegir::BitBtn4Click);
 
     JvDBUltimGrid1 = new DBGrid(this);
     JvDBUltimGrid1->setObjectName(QStringLiteral("JvDBUltimGrid1"));
@@ -54,7 +56,9 @@ TFElegir::TFElegir(QWidget* parent) : QDialog(parent), QElegir(&dm->Conector) {
     JvDBUltimGrid1->setFixedSize(788, 340);
 
     BitBtn1 = boton(this, "BitBtn1", QStringLiteral("Filtrar"), QStyle::SP_DialogApplyButton);
+    alPulsar(BitBtn1, this, &TFElegir::BitBtn1Click);
     BitBtn2 = boton(this, "BitBtn2", QStringLiteral("Salir"), QStyle::SP_DialogCloseButton);
+    alPulsar(BitBtn2, this, &TFElegir::BitBtn2Click);
 
     auto* l = new QGridLayout(this);
     l->setContentsMargins(10, 8, 10, 8);
@@ -78,10 +82,6 @@ TFElegir::TFElegir(QWidget* parent) : QDialog(parent), QElegir(&dm->Conector) {
     setTabOrder(BitBtn3, JvDBUltimGrid1);
 
     connect(Edit1, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(); }); });
-    alPulsar(BitBtn3, this, &TFElegir::BitBtn3Click);
-    alPulsar(BitBtn4, this, &TFElegir::BitBtn4Click);
-    alPulsar(BitBtn1, this, &TFElegir::BitBtn1Click);
-    alPulsar(BitBtn2, this, &TFElegir::BitBtn2Click);
 }
 
 void TFElegir::Edit1Change() {

@@ -138,17 +138,6 @@ TForm1::TForm1(QWidget* parent)
     top->addLayout(fondo);
     ordenarTabulacion();
 
-    alPulsar(BitBtn2, this, &TForm1::BitBtn2Click);
-    alPulsar(BitBtn3, this, &TForm1::BitBtn3Click);
-    alPulsar(SpeedButton1, this, &TForm1::SpeedButton1Click);
-    alPulsar(SpeedButton2, this, &TForm1::SpeedButton2Click);
-    alPulsar(SpeedButton3, this, &TForm1::SpeedButton3Click);
-    alPulsar(BitBtn1, this, &TForm1::BitBtn1Click);
-    alPulsar(BitBtn4, this, &TForm1::BitBtn4Click);
-    // As the check box's click event always did, this follows any change of
-    // the tick, also one made by the program.
-    connect(CBJefes, &QCheckBox::toggled, this, [this] { guarded([this] { CBJefesClick(); }); });
-
     // FormCreate
     guarded([this] { TAreas.Open(); });
     LCBDireccion->setListSource(&DSAreas, QStringLiteral("ide"), {QStringLiteral("Area")});
@@ -176,12 +165,19 @@ void TForm1::crearFiltros() {
     Label3->setBuddy(CBTipoPuesto);
 
     CBJefes = caption(QStringLiteral("Sólo jefes:"), "CBJefes", this);
+    // As the check box's click event always did, this follows any change of
+    // the tick, also one made by the program.
+    connect(CBJefes, &QCheckBox::toggled, this, [this] { guarded([this] { CBJefesClick(); }); });
     BitBtn2 = nombrar(new QPushButton(QStringLiteral("Buscar"), this), "BitBtn2",
                       QStringLiteral("Buscar"));
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    alPulsar(BitBtn2, this, &TForm1::BitBtn2Click);
     SpeedButton1 = speedButton('f', "SpeedButton1", QStringLiteral("Filtrar resultados"), this);
+    alPulsar(SpeedButton1, this, &TForm1::SpeedButton1Click);
     SpeedButton2 = speedButton('x', "SpeedButton2", QStringLiteral("Exportar a Excel"), this);
+    alPulsar(SpeedButton2, this, &TForm1::SpeedButton2Click);
     SpeedButton3 = speedButton('b', "SpeedButton3", QStringLiteral("Formato en blanco"), this);
+    alPulsar(SpeedButton3, this, &TForm1::SpeedButton3Click);
 }
 
 void TForm1::crearPie() {
@@ -189,6 +185,7 @@ void TForm1::crearPie() {
                       QStringLiteral("Ir al registro actual"));
     BitBtn3->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     BitBtn3->setDefault(true);
+    alPulsar(BitBtn3, this, &TForm1::BitBtn3Click);
 
     Label1 = etiqueta(this, "Label1", QStringLiteral("Período:"));
     CBPeriodo = combo(periodos(), 0, "CBPeriodo", QStringLiteral("Período"), this);
@@ -205,9 +202,11 @@ void TForm1::crearPie() {
     BitBtn1 = nombrar(new QPushButton(QStringLiteral("Emitir Cédulas"), this), "BitBtn1",
                       QStringLiteral("Emitir Cédulas"));
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    alPulsar(BitBtn1, this, &TForm1::BitBtn1Click);
     BitBtn4 = nombrar(new QPushButton(QStringLiteral("&Salir"), this), "BitBtn4",
                       QStringLiteral("Salir"));
     BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    alPulsar(BitBtn4, this, &TForm1::BitBtn4Click);
 }
 
 void TForm1::ordenarTabulacion() {
@@ -233,12 +232,16 @@ FiltroCandidatos TForm1::filtro() const {
 }
 
 void TForm1::BitBtn2Click() {
-    const std::optional<QString> sentencia = sentenciaBusquedaCandidatos(filtro());
-    if (!sentencia) {
-        showError(QString::fromUtf8(kDebeElegirDireccion));
+    QString sentencia;
+    try {
+        sentencia = sentenciaBusquedaCandidatos(filtro());
+    } catch (const FiltroIncompleto& e) {
+        // The user's slip, told in the screen's own box: the search is
+        // abandoned and the list keeps its statement and rows.
+        showError(e.message());
         return;
     }
-    QConsultas.setSQL(*sentencia);
+    QConsultas.setSQL(sentencia);
     QConsultas.Open();
 }
 

@@ -50,9 +50,10 @@ void TForm1::BitBtn1Click() {
                                    CBPeriodo->currentText(), CBMesesJefe->currentText(),
                                    CBAnio->currentText()};
     Report report;
-    QString error;
-    if (!prepareIssue(request, report, error)) {
-        showError(error);
+    try {
+        report = prepareIssue(request);
+    } catch (const TemplateError& e) {
+        showError(e.message());  // the screen's own box: the list is left as it was
         return;
     }
     // A change typed into the grid is saved, not lost, before the re-run.
@@ -83,9 +84,10 @@ bool TForm1::prepararConAvance(const Report& report, const ReportDataset& data) 
 
 void TForm1::SpeedButton3Click() {
     Report report;
-    QString error;
-    if (!prepareBlank(report, error)) {
-        showError(error);
+    try {
+        report = prepareBlank();
+    } catch (const TemplateError& e) {
+        showError(e.message());
         return;
     }
     preview(report, nullptr, this, [] { return emisionEnBlanco(usuarioConectado()); });

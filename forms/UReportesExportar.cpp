@@ -36,11 +36,7 @@ void TForm1::SpeedButton2Click() {
     if (elegido.isEmpty()) return;
     // The dialog offers the last name again next time.
     GuardarDocExcel->selectFile(elegido.first());
-    try {
-        exportarLista(elegido.first());
-    } catch (const ExportError& e) {
-        showError(e.message());
-    }
+    exportarLista(elegido.first());  // a failure goes to the general error handler
 }
 
 bool TForm1::exportarLista(const QString& path) {

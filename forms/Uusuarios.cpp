@@ -46,8 +46,10 @@ TFUsuarios::TFUsuarios(QWidget* parent)
         {{QStringLiteral("ide"), QString(), -1}, {QStringLiteral("Usuario"), QString(), 318}});
 
     BitBtn1 = boton(this, "BitBtn1", QStringLiteral("Salir"), QStyle::SP_DialogCloseButton);
+    alPulsar(BitBtn1, this, &TFUsuarios::BitBtn1Click);
     BitBtn2 = boton(this, "BitBtn2", QStringLiteral("Revisar Historial"),
                     QStyle::SP_FileDialogDetailedView);
+    alPulsar(BitBtn2, this, &TFUsuarios::BitBtn2Click);
 
     auto* campos = new QGridLayout;
     campos->addWidget(Label1, 0, 0);
@@ -82,8 +84,6 @@ TFUsuarios::TFUsuarios(QWidget* parent)
     TUsuarios.BeforePost = [this](DataSet& ds) { TUsuariosBeforePost(ds); };
     Panel1->setClickHandler([this](QToolButton* b) { btnPrimeroClick(b); });
     DSUsuarios.OnStateChange = [this] { DSUsuariosStateChange(); };
-    alPulsar(BitBtn1, this, &TFUsuarios::BitBtn1Click);
-    alPulsar(BitBtn2, this, &TFUsuarios::BitBtn2Click);
     guarded([this] { FormCreate(); });
 }
 

@@ -14,8 +14,8 @@ QString& folderOverride() {
     return folder;
 }
 
-bool loadTemplate(const QString& fileName, Report& report, QString& error) {
-    return readReportFile(QDir(templateFolder()).filePath(fileName), report, error);
+Report loadTemplate(const QString& fileName) {
+    return readReportFile(QDir(templateFolder()).filePath(fileName));
 }
 
 }  // namespace
@@ -41,20 +41,15 @@ void applyHeadsDate(Report& report, const QString& mes, const QString& anio) {
     report.setText(QStringLiteral("Fecha"), mes + " DE " + anio);
 }
 
-bool prepareIssue(const SolicitudEmision& request, Report& report, QString& error) {
-    Report loaded;
-    if (!loadTemplate(plantillaEmision(request.soloJefes, request.tipoPuesto), loaded, error))
-        return false;
+Report prepareIssue(const SolicitudEmision& request) {
+    Report loaded = loadTemplate(plantillaEmision(request.soloJefes, request.tipoPuesto));
     if (request.soloJefes)
         applyHeadsDate(loaded, request.mesJefe, request.anio);
     else
         applyPeriod(loaded, request.periodo, request.anio);
-    report = std::move(loaded);
-    return true;
+    return loaded;
 }
 
-bool prepareBlank(Report& report, QString& error) {
-    return loadTemplate(kPlantillaBlanco, report, error);
-}
+Report prepareBlank() { return loadTemplate(kPlantillaBlanco); }
 
 }  // namespace kastrel

@@ -4,6 +4,7 @@
 
 #include "Report.h"
 #include "SolicitudEmision.h"
+#include "TemplateError.h"
 
 namespace kastrel {
 
@@ -19,8 +20,8 @@ void applyPeriod(Report& report, const QString& periodo, const QString& anio);
 void applyHeadsDate(Report& report, const QString& mes, const QString& anio);
 
 // Loads the issue's template afresh from the folder and writes its texts.
-// On failure `report` is untouched and `error` tells the user why.
-bool prepareIssue(const SolicitudEmision& request, Report& report, QString& error);
-bool prepareBlank(Report& report, QString& error);
+// A template that cannot be read throws a TemplateError telling the user why.
+Report prepareIssue(const SolicitudEmision& request);
+Report prepareBlank();
 
 }  // namespace kastrel

@@ -1,6 +1,9 @@
 #include "ReportLimits.h"
 
+#include <QDir>
+
 #include "ReportExpression.h"
+#include "TemplateError.h"
 
 namespace kastrel {
 namespace {
@@ -43,8 +46,7 @@ QString objectProblem(const ReportObject& o, const ReportPage& page) {
     return QString();
 }
 
-}  // namespace
-
+// What makes the report unprintable, or empty when it is fit.
 QString reportProblem(const Report& report) {
     if (report.pages.isEmpty()) return QStringLiteral("no tiene ninguna página");
     int objects = 0;
@@ -66,6 +68,14 @@ QString reportProblem(const Report& report) {
     }
     if (objects == 0) return QStringLiteral("no tiene ningún objeto que imprimir");
     return QString();
+}
+
+}  // namespace
+
+void checkPrintable(const Report& report, const QString& sourceName) {
+    if (const QString problem = reportProblem(report); !problem.isEmpty())
+        throw TemplateError(QStringLiteral("La plantilla «%1» no se puede usar: %2.")
+                                .arg(QDir::toNativeSeparators(sourceName), problem));
 }
 
 }  // namespace kastrel

@@ -16,7 +16,8 @@ inline constexpr double kOverhangMm = 5;  // an object may reach this far past t
 inline constexpr double kMaxFontPt = 1000;
 inline constexpr double kMaxStrokeMm = 100;  // border widths and inner gaps
 
-// What makes the report unprintable, in Spanish, or empty when it is fit.
-QString reportProblem(const Report& report);
+// A report beyond them throws a TemplateError naming `sourceName` and, in
+// Spanish, what makes it unprintable.
+void checkPrintable(const Report& report, const QString& sourceName);
 
 }  // namespace kastrel

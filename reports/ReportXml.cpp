@@ -128,7 +128,7 @@ class Reader {
     Reader(const QByteArray& xml, QString source)
         : x(xml), sourceName(std::move(source)), empty(xml.trimmed().isEmpty()) {}
 
-    bool read(Report& out, QString& error) {
+    Report read() {
         Report report;
         if (x.readNextStartElement()) {
             if (x.name() != kRoot)
@@ -140,16 +140,14 @@ class Reader {
             fail("el archivo está vacío");
         }
         if (fault.isEmpty() && x.hasError()) fault = xmlFault();
-        if (!fault.isEmpty()) {
-            error = QStringLiteral("La plantilla «%1» está dañada: línea %2, columna %3: %4.")
-                        .arg(QDir::toNativeSeparators(sourceName))
-                        .arg(x.lineNumber())
-                        .arg(x.columnNumber())
-                        .arg(fault);
-            return false;
-        }
-        out = std::move(report);
-        return true;
+        if (!fault.isEmpty())
+            throw TemplateError(
+                QStringLiteral("La plantilla «%1» está dañada: línea %2, columna %3: %4.")
+                    .arg(QDir::toNativeSeparators(sourceName))
+                    .arg(x.lineNumber())
+                    .arg(x.columnNumber())
+                    .arg(fault));
+        return report;
     }
 
   private:
@@ -402,44 +400,30 @@ QByteArray writeReportXml(const Report& r) {
     return out;
 }
 
-bool readReportXml(const QByteArray& xml, const QString& sourceName, Report& report,
-                   QString& error) {
+Report readReportXml(const QByteArray& xml, const QString& sourceName) {
     ensureReportResources();
-    Report read;
-    if (!Reader(xml, sourceName).read(read, error)) return false;
-    if (const QString problem = reportProblem(read); !problem.isEmpty()) {
-        error = QStringLiteral("La plantilla «%1» no se puede usar: %2.")
-                    .arg(QDir::toNativeSeparators(sourceName), problem);
-        return false;
-    }
-    report = std::move(read);
-    return true;
+    Report read = Reader(xml, sourceName).read();
+    checkPrintable(read, sourceName);
+    return read;
 }
 
-bool readReportFile(const QString& path, Report& report, QString& error) {
+Report readReportFile(const QString& path) {
     QFile file(path);
-    if (!file.exists()) {
-        error =
-            QStringLiteral("No se encontró la plantilla «%1».").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("No se pudo abrir la plantilla «%1»: %2.")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return readReportXml(file.readAll(), path, report, error);
+    if (!file.exists())
+        throw TemplateError(QStringLiteral("No se encontró la plantilla «%1».")
+                                .arg(QDir::toNativeSeparators(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw TemplateError(QStringLiteral("No se pudo abrir la plantilla «%1»: %2.")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return readReportXml(file.readAll(), path);
 }
 
-bool writeReportFile(const Report& report, const QString& path, QString& error) {
+void writeReportFile(const Report& report, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(writeReportXml(report)) < 0 ||
-        !file.commit()) {
-        error = QStringLiteral("No se pudo guardar la plantilla «%1»: %2.")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+        !file.commit())
+        throw TemplateError(QStringLiteral("No se pudo guardar la plantilla «%1»: %2.")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 }  // namespace kastrel

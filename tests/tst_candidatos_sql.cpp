@@ -150,9 +150,7 @@ class TstCandidatosSql : public QObject {
     void busqueda() {
         QFETCH(FiltroCandidatos, filtro);
         QFETCH(QString, tras_base);
-        const auto sentencia = kastrel::sentenciaBusquedaCandidatos(filtro);
-        QVERIFY(sentencia.has_value());
-        QCOMPARE(*sentencia, kBase + tras_base);
+        QCOMPARE(kastrel::sentenciaBusquedaCandidatos(filtro), kBase + tras_base);
     }
 
     void sinDireccionElegida_data() {
@@ -166,9 +164,10 @@ class TstCandidatosSql : public QObject {
         QFETCH(QVariant, direccion);
         FiltroCandidatos f = filtro(true, true, false);
         f.direccion = direccion;
-        QVERIFY(!kastrel::sentenciaBusquedaCandidatos(f).has_value());
+        QVERIFY_THROWS_EXCEPTION(kastrel::FiltroIncompleto,
+                                 kastrel::sentenciaBusquedaCandidatos(f));
         f.porDireccion = false;  // unticked, the box is not read
-        QVERIFY(kastrel::sentenciaBusquedaCandidatos(f).has_value());
+        QVERIFY(!kastrel::sentenciaBusquedaCandidatos(f).isEmpty());
     }
 
     void borrarElegidos() {
@@ -181,13 +180,13 @@ class TstCandidatosSql : public QObject {
         QTest::addColumn<QString>("filtrada");
 
         QTest::newRow("búsqueda")
-            << *kastrel::sentenciaBusquedaCandidatos(filtro(true, false, false))
+            << kastrel::sentenciaBusquedaCandidatos(filtro(true, false, false))
             << kBase +
                    " Where   (Empleados.Direccion = 7) AND  (CatPuestos.Tipo = 'SERVICIOS') AND  "
                    "(Empleados.jefe = 0) AND (Empleados.Elegido)" +
                    kOrden;
         QTest::newRow("búsqueda de jefes")
-            << *kastrel::sentenciaBusquedaCandidatos(filtro(false, false, true))
+            << kastrel::sentenciaBusquedaCandidatos(filtro(false, false, true))
             << kBase + " Where   (Empleados.jefe) AND (Empleados.Elegido)" + kOrden;
         QTest::newRow("inicial") << kInicial << kInicial + " Where (Empleados.Elegido)";
         QTest::newRow("inicial con salto final") << kInicial + "\r\n"

@@ -68,15 +68,12 @@ class TestEvaluationForm : public QObject {
         for (const auto& [file, report] : shippedTemplates()) {
             const QString path = sourceTemplates() + file;
             if (qEnvironmentVariableIsSet("KASTREL_WRITE_TEMPLATES")) {
-                QString error;
-                QVERIFY2(writeReportFile(report, path, error), qPrintable(error));
+                writeReportFile(report, path);
             }
             QFile f(path);
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
             QCOMPARE(f.readAll(), writeReportXml(report));
-            Report read;
-            QString error;
-            QVERIFY2(readReportFile(path, read, error), qPrintable(error));
+            const Report read = readReportFile(path);
             QCOMPARE(writeReportXml(read), writeReportXml(report));
             QVERIFY(!read.findObject("Picture1") || !read.findObject("Picture1")->picture.isNull());
         }
@@ -199,18 +196,14 @@ class TestEvaluationForm : public QObject {
         QFETCH(QStringList, months);
         QFETCH(QString, fecha);
         SolicitudEmision request{false, "SERVICIOS", periodo, "MARZO", "2024"};
-        Report r;
-        QString error;
-        QVERIFY2(prepareIssue(request, r, error), qPrintable(error));
+        const Report r = prepareIssue(request);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(r.findObject(QString("Mes%1").arg(i + 1))->text, months[i]);
         QCOMPARE(r.findObject("Fecha")->text, fecha);
     }
 
     void headsDateAndFreshLoad() {
-        Report r;
-        QString error;
-        QVERIFY(prepareIssue({true, "SERVICIOS", "Primero", "MARZO", "2012"}, r, error));
+        Report r = prepareIssue({true, "SERVICIOS", "Primero", "MARZO", "2012"});
         QCOMPARE(r.findObject("Fecha")->text, QString("MARZO DE 2012"));
         QVERIFY(!r.findObject("Mes1"));  // heads are rated for one month
         // A template lacking the month objects prints without those texts.
@@ -218,7 +211,7 @@ class TestEvaluationForm : public QObject {
         applyPeriod(heads, "Primero", "2024");
         QCOMPARE(heads.findObject("Fecha")->text, QString(" ABRIL DE 2024"));
         // The next issue starts from the file again: nothing carries over.
-        QVERIFY(prepareIssue({false, "SERVICIOS", "otro", "", "2012"}, r, error));
+        r = prepareIssue({false, "SERVICIOS", "otro", "", "2012"});
         QCOMPARE(r.findObject("Fecha")->text, QString());
     }
 
@@ -227,13 +220,22 @@ class TestEvaluationForm : public QObject {
         setTemplateFolder(dir.path() + "/");
         Report r = evaluationForm();
         QString error;
-        QVERIFY(!prepareIssue({false, "SERVICIOS", "Primero", "", "2024"}, r, error));
+        try {
+            r = prepareIssue({false, "SERVICIOS", "Primero", "", "2024"});
+        } catch (const TemplateError& e) {
+            error = e.message();
+        }
         QVERIFY2(error.contains("No se encontró la plantilla") && error.contains("cedula4.fr3"),
                  qPrintable(error));
         QCOMPARE(r.pages.size(), 2);  // the report in hand is untouched
 
         QFile::copy(KASTREL_TEST_FIXTURES "/reports/malformed.fr3", dir.filePath("blanco.fr3"));
-        QVERIFY(!prepareBlank(r, error));
+        error.clear();
+        try {
+            r = prepareBlank();
+        } catch (const TemplateError& e) {
+            error = e.message();
+        }
         QVERIFY2(error.contains("blanco.fr3") && error.contains("línea 5"), qPrintable(error));
         QCOMPARE(r.pages.size(), 2);
         setTemplateFolder(sourceTemplates());
@@ -241,10 +243,7 @@ class TestEvaluationForm : public QObject {
 
     // Three candidates through the shipped template to a real PDF.
     void pdfReadBack() {
-        Report r;
-        QString error;
-        QVERIFY2(prepareIssue({false, "ADMINISTRATIVO", "Segundo", "", "2025"}, r, error),
-                 qPrintable(error));
+        const Report r = prepareIssue({false, "ADMINISTRATIVO", "Segundo", "", "2025"});
         MemoryReportDataset data = candidates(3);
         ReportRenderer renderer(r, &data);
         QCOMPARE(renderer.pageCount(), 6);
@@ -286,9 +285,7 @@ class TestEvaluationForm : public QObject {
     }
 
     void emptyListAndBlankForm() {
-        Report r;
-        QString error;
-        QVERIFY(prepareIssue({false, "SERVICIOS", "Primero", "", "2024"}, r, error));
+        Report r = prepareIssue({false, "SERVICIOS", "Primero", "", "2024"});
         MemoryReportDataset none(kColumns);
         QCOMPARE(ReportRenderer(r, &none).pageCount(), 0);
         QTemporaryDir empty;
@@ -300,7 +297,7 @@ class TestEvaluationForm : public QObject {
         }
         QVERIFY(!QFile::exists(empty.filePath("x.pdf")));
 
-        QVERIFY(prepareBlank(r, error));
+        r = prepareBlank();
         ReportRenderer blank(r, nullptr);
         QCOMPARE(blank.pageCount(), 2);
         QTemporaryDir dir;

@@ -97,10 +97,10 @@ class TstMotores : public QObject {
                                                QStringLiteral("garcía"), "ADMINISTRATIVO", false)},
         };
         for (const auto& c : filtros) {
-            const auto s = sentenciaBusquedaCandidatos(c.f);
-            QTest::newRow(c.tag) << s.value_or(QString());
+            const QString s = sentenciaBusquedaCandidatos(c.f);
+            QTest::newRow(c.tag) << s;
             QTest::newRow(qPrintable(QStringLiteral("%1, elegidos").arg(c.tag)))
-                << sentenciaSoloElegidos(s.value_or(QString()));
+                << sentenciaSoloElegidos(s);
         }
     }
     void sameRows() {

@@ -149,9 +149,7 @@ class TestReportEngine : public QObject {
         r.pages[1].landscape = true;
 
         const QByteArray xml = writeReportXml(r);
-        Report back;
-        QString error;
-        QVERIFY2(readReportXml(xml, "memoria.fr3", back, error), qPrintable(error));
+        const Report back = readReportXml(xml, "memoria.fr3");
         QCOMPARE(writeReportXml(back), xml);
         const ReportObject* t = back.findObject("todo");
         QVERIFY(t);
@@ -203,7 +201,11 @@ class TestReportEngine : public QObject {
         f.close();
         Report report = twoPages("datos");
         QString error;
-        QVERIFY(!readReportFile(path, report, error));
+        try {
+            report = readReportFile(path);
+        } catch (const TemplateError& e) {
+            error = e.message();
+        }
         QVERIFY2(error.startsWith(QStringLiteral("La plantilla «%1» está dañada")
                                       .arg(QDir::toNativeSeparators(path))),
                  qPrintable(error));
@@ -254,7 +256,11 @@ class TestReportEngine : public QObject {
         QFETCH(QString, fault);
         Report report = twoPages("datos");
         QString error;
-        QVERIFY(!readReportXml(xml, "raro.fr3", report, error));
+        try {
+            report = readReportXml(xml, "raro.fr3");
+        } catch (const TemplateError& e) {
+            error = e.message();
+        }
         QVERIFY2(error.startsWith(QStringLiteral("La plantilla «raro.fr3» no se puede usar: ")),
                  qPrintable(error));
         QVERIFY2(error.contains(fault), qPrintable(error));

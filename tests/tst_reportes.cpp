@@ -149,7 +149,7 @@ class TstReportes : public QObject {
         search(dir, nombre, jefes, apaterno, tipo);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
         QCOMPARE(Form1->EAPaterno->text(), apaterno.toUpper());
-        QCOMPARE(Form1->QConsultas.SQL(), *sentenciaBusquedaCandidatos(Form1->filtro()));
+        QCOMPARE(Form1->QConsultas.SQL(), sentenciaBusquedaCandidatos(Form1->filtro()));
         QCOMPARE(ides(Form1->QConsultas), rows);
     }
 
@@ -323,25 +323,22 @@ class TstReportes : public QObject {
                                    tellBox));
         QVERIFY2(shown.startsWith(QStringLiteral("No hay lista")), qPrintable(shown));
 
-        // A folder where the file should go: the writer's message in a box.
+        // A folder where the file should go: the writer's message, through
+        // the general error handler.
         search(false, false, true, QString());
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("carpeta.xlsx")));
-        shown.clear();
-        // The writer's message comes after the dialog has closed.
-        const QStringList boxes = modales::cajas([&] {
-            QVERIFY(
-                modales::siguiente([] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
+        QVERIFY(modales::siguiente([] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
                                    [&](QWidget* w) {
                                        auto* d = qobject_cast<QFileDialog*>(w);
-                                       QVERIFY(d);
+                                       if (!d) return w->close();
                                        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
                                            ->setText(dir.filePath(QStringLiteral("carpeta.xlsx")));
                                        d->QDialog::done(QDialog::Accepted);
+                                       return true;
                                    }));
-        });
-        QCOMPARE(boxes.size(), 1);
-        shown = boxes.value(0);
-        QVERIFY2(shown.startsWith(QStringLiteral("No se pudo guardar")), qPrintable(shown));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures[0].startsWith(QStringLiteral("No se pudo guardar")),
+                 qPrintable(failures[0]));
         QVERIFY(QDir(dir.filePath(QStringLiteral("carpeta.xlsx"))).isEmpty());
     }
 

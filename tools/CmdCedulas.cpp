@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextStream>
 
 #include "Commands.h"
 #include "Connection.h"
@@ -36,9 +35,9 @@ QString elegir(const QStringList& validos, const QString& texto) {
     return QString();
 }
 
-bool propia(OpcionesCedulas& o, const QString& a, QStringList& args, QString& error) {
+bool propia(OpcionesCedulas& o, const QString& a, QStringList& args) {
     auto valor = [&](QString& destino, const QString& falta) {
-        if (!valorDeOpcion(args, destino)) error = falta;
+        if (!valorDeOpcion(args, destino)) throw ErrorDeUso(falta);
         return true;
     };
     if (a == QLatin1String("--pdf"))
@@ -53,156 +52,134 @@ bool propia(OpcionesCedulas& o, const QString& a, QStringList& args, QString& er
         const QStringList& validos = periodo ? periodos() : meses();
         const QString lista = validos.join(QStringLiteral(", "));
         QString texto;
-        if (!valorDeOpcion(args, texto)) {
-            error = QStringLiteral("%1 necesita uno de: %2.").arg(a, lista);
-            return true;
-        }
+        if (!valorDeOpcion(args, texto))
+            throw ErrorDeUso(QStringLiteral("%1 necesita uno de: %2.").arg(a, lista));
         (periodo ? o.periodo : o.mes) = elegir(validos, texto);
         if ((periodo ? o.periodo : o.mes).isEmpty())
-            error = QStringLiteral("%1 no admite «%2»; use uno de: %3.").arg(a, texto, lista);
+            throw ErrorDeUso(
+                QStringLiteral("%1 no admite «%2»; use uno de: %3.").arg(a, texto, lista));
         return true;
     }
     return false;
 }
 
-// Options that do not go together or are missing; empty when all is well.
-QString revisar(const OpcionesCedulas& o) {
-    if (o.pdf.isEmpty()) return QStringLiteral("Falta --pdf ARCHIVO (el PDF que se escribe).");
+// Throws ErrorDeUso for options that do not go together or are missing.
+void revisar(const OpcionesCedulas& o) {
+    auto falla = [](const QString& texto) { throw ErrorDeUso(texto); };
+    if (o.pdf.isEmpty()) falla(QStringLiteral("Falta --pdf ARCHIVO (el PDF que se escribe)."));
     if (o.blanco) {
         if (o.lista.conFiltros || o.lista.elegidos || !o.periodo.isEmpty() || !o.mes.isEmpty() ||
             !o.anio.isEmpty())
-            return QStringLiteral(
-                "--blanco es el formato sin datos: no admite filtros, "
-                "período, mes ni año.");
-        return QString();
+            falla(
+                QStringLiteral("--blanco es el formato sin datos: no admite filtros, "
+                               "período, mes ni año."));
+        return;
     }
-    if (o.lista.db.isEmpty()) return QStringLiteral("Falta --db RUTA (la base de datos).");
+    if (o.lista.db.isEmpty()) falla(QStringLiteral("Falta --db RUTA (la base de datos)."));
     const bool jefes = o.lista.filtro.soloJefes;
     if (jefes && !o.periodo.isEmpty())
-        return QStringLiteral(
-            "Con --jefes la cédula es de un mes: use --mes en lugar de --periodo.");
+        falla(
+            QStringLiteral("Con --jefes la cédula es de un mes: use --mes en lugar de --periodo."));
     if (!jefes && !o.mes.isEmpty())
-        return QStringLiteral("--mes es para las cédulas de jefes: añada --jefes o use --periodo.");
-    if (jefes && o.mes.isEmpty()) return QStringLiteral("Falta --mes MES (cédulas de jefes).");
+        falla(QStringLiteral("--mes es para las cédulas de jefes: añada --jefes o use --periodo."));
+    if (jefes && o.mes.isEmpty()) falla(QStringLiteral("Falta --mes MES (cédulas de jefes)."));
     if (!jefes && o.periodo.isEmpty())
-        return QStringLiteral("Falta --periodo Primero|Segundo|Tercero.");
+        falla(QStringLiteral("Falta --periodo Primero|Segundo|Tercero."));
     static const QRegularExpression anio(QStringLiteral("^[0-9]{4}$"));
-    if (o.anio.isEmpty()) return QStringLiteral("Falta --anio AÑO.");
+    if (o.anio.isEmpty()) falla(QStringLiteral("Falta --anio AÑO."));
     if (!anio.match(o.anio).hasMatch())
-        return QStringLiteral("--anio espera un año de cuatro cifras: %1").arg(o.anio);
-    return QString();
+        falla(QStringLiteral("--anio espera un año de cuatro cifras: %1").arg(o.anio));
 }
 
 // Progress on a terminal only: a log or a pipe gets the result line alone.
 ReportProgress avance() {
-    if (!stderrIsTerminal()) return {};
+    if (!errorEsTerminal()) return {};
     return [ultimo = -1](int hechas, int total) mutable {
         const int ciento = int(qint64(hechas) * 100 / total);
         if (ciento != ultimo) {
             ultimo = ciento;
-            progressLine(QStringLiteral("Páginas escritas: %1 de %2").arg(hechas).arg(total),
-                         hechas == total);
+            lineaAvance(QStringLiteral("Páginas escritas: %1 de %2").arg(hechas).arg(total),
+                        hechas == total);
         }
         return true;
     };
 }
 
-// Writes the PDF; the exit code.
+// Writes the PDF; the exit codigo.
 int escribir(const Report& reporte, const ReportDataset* datos, const QString& pdf, int cedulas) {
     const ReportRenderer renderer(reporte, datos);
     if (renderer.pageCount() == 0) {
-        errorLine(QStringLiteral("La lista de candidatos está vacía: no se escribió ningún PDF."));
+        lineaError(QStringLiteral("La lista de candidatos está vacía: no se escribió ningún PDF."));
         return 1;
     }
-    try {
-        exportPdf(renderer, pdf, reporte.name, avance());
-    } catch (const Error& e) {
-        errorLine(e.message());
-        return 1;
-    }
-    QTextStream(stdout)
-        << QStringLiteral("%1 (%2) %3 en %4")
-               .arg(cuenta(cedulas, QStringLiteral("cédula"), QStringLiteral("cédulas")),
-                    cuenta(renderer.pageCount(), QStringLiteral("página"),
-                           QStringLiteral("páginas")),
-                    cedulas == 1 ? QStringLiteral("escrita") : QStringLiteral("escritas"), pdf)
-        << Qt::endl;
+    exportPdf(renderer, pdf, reporte.name, avance());  // a failure ends with exit codigo 1
+    lineaSalida(
+        QStringLiteral("%1 (%2) %3 en %4")
+            .arg(cuenta(cedulas, QStringLiteral("cédula"), QStringLiteral("cédulas")),
+                 cuenta(renderer.pageCount(), QStringLiteral("página"), QStringLiteral("páginas")),
+                 cedulas == 1 ? QStringLiteral("escrita") : QStringLiteral("escritas"), pdf));
     return 0;
 }
 
 // Records the batch written; a register not yet brought up to date keeps no
-// record. The exit code: the forms are written either way, so a failure
+// record. The exit codigo: the forms are written either way, so a failure
 // to record is reported and counted as one.
 int anotar(Connection& conn, const Emision& e) {
     try {
         registrarEmision(conn, e);
         return 0;
     } catch (const DatabaseError& fallo) {
-        errorLine(
+        lineaError(
             QStringLiteral("Las cédulas se escribieron, pero no se pudo anotar la emisión: %1")
                 .arg(fallo.message()));
         return 1;
     }
 }
 
+// The forms of the candidate list; a template, register or statement that
+// fails throws.
+int emitir(const OpcionesCedulas& o) {
+    const SolicitudEmision pedido{o.lista.filtro.soloJefes, o.lista.filtro.tipoPuesto, o.periodo,
+                                  o.mes, o.anio};
+    const Report reporte = prepareIssue(pedido);
+    Connection conn;
+    Query consulta(&conn);
+    prepararCandidatos(o.lista, conn, consulta);
+    consulta.Open();
+    const DataSetReport datos(consulta);
+    const int codigo = escribir(reporte, &datos, o.pdf, datos.recordCount());
+    if (codigo != 0) return codigo;
+    return anotar(conn, emisionDe(pedido, consulta.SQL(), &datos, usuarioDelSistema()));
+}
+
+// The blank form, recorded in the register when one is named.
+int emitirEnBlanco(const OpcionesCedulas& o) {
+    const Report reporte = prepareBlank();
+    Connection conn;
+    if (!o.lista.db.isEmpty()) abrirRegistro(o.lista.db, conn);
+    const int codigo = escribir(reporte, nullptr, o.pdf, 1);
+    if (codigo != 0 || !conn.Connected()) return codigo;
+    return anotar(conn, emisionEnBlanco(usuarioDelSistema()));
+}
+
 }  // namespace
 
 int cmdCedulas(const QStringList& args) {
     OpcionesCedulas o;
-    QString error = leerOpcionesCandidatos(
-        args, o.lista, [&](const QString& a, QStringList& resto, QString& fallo) {
-            return propia(o, a, resto, fallo);
-        });
-    if (error.isEmpty()) error = revisar(o);
-    if (!error.isEmpty()) {
-        errorLine(error);
-        return 2;
-    }
+    leerOpcionesCandidatos(
+        args, o.lista, [&](const QString& a, QStringList& resto) { return propia(o, a, resto); });
+    revisar(o);
     if (!o.plantillas.isEmpty()) {
-        if (!QFileInfo(o.plantillas).isDir()) {
-            errorLine(QStringLiteral("No existe la carpeta de plantillas: %1").arg(o.plantillas));
-            return 2;
-        }
+        if (!QFileInfo(o.plantillas).isDir())
+            throw ErrorDeUso(
+                QStringLiteral("No existe la carpeta de plantillas: %1").arg(o.plantillas));
         setTemplateFolder(QDir(o.plantillas).absolutePath() + u'/');
     }
-
-    Report reporte;
-    if (o.blanco) {
-        if (!prepareBlank(reporte, error)) {
-            errorLine(error);
-            return 2;
-        }
-        Connection conn;
-        if (!o.lista.db.isEmpty()) {
-            if (const QString fallo = abrirRegistro(o.lista.db, conn); !fallo.isEmpty()) {
-                errorLine(fallo);
-                return 2;
-            }
-        }
-        const int code = escribir(reporte, nullptr, o.pdf, 1);
-        if (code != 0 || !conn.Connected()) return code;
-        return anotar(conn, emisionEnBlanco(usuarioDelSistema()));
-    }
-    const SolicitudEmision pedido{o.lista.filtro.soloJefes, o.lista.filtro.tipoPuesto, o.periodo,
-                                  o.mes, o.anio};
-    if (!prepareIssue(pedido, reporte, error)) {
-        errorLine(error);
-        return 2;
-    }
-    Connection conn;
-    Query consulta(&conn);
-    if (const QString fallo = prepararCandidatos(o.lista, conn, consulta); !fallo.isEmpty()) {
-        errorLine(fallo);
-        return 2;
-    }
     try {
-        consulta.Open();
-        const DataSetReport datos(consulta);
-        const int code = escribir(reporte, &datos, o.pdf, datos.recordCount());
-        if (code != 0) return code;
-        return anotar(conn, emisionDe(pedido, consulta.SQL(), &datos, usuarioDelSistema()));
+        return o.blanco ? emitirEnBlanco(o) : emitir(o);
+    } catch (const TemplateError& e) {
+        throw ErrorDeUso(e.message());
     } catch (const DatabaseError& e) {
-        errorLine(e.message());
-        return 2;
+        throw ErrorDeUso(e.message());
     }
 }

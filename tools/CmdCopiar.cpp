@@ -10,33 +10,34 @@
 using namespace kastrel;
 
 int copiarRegistro(const QString& origen, const QString& destino) {
-    Connection from, to;
+    Connection desde, hacia;
     try {
-        from.Open(origen);
-        if (!hasRegisterTables(from)) {
-            errorLine(QStringLiteral("El origen no tiene las tablas del registro: %1").arg(origen));
+        desde.Open(origen);
+        if (!hasRegisterTables(desde)) {
+            lineaError(
+                QStringLiteral("El origen no tiene las tablas del registro: %1").arg(origen));
             return 2;
         }
         // A new file is made here; a server database gets its tables from
         // init --postgresql, the one place that creates them.
         if (!Connection::namesServer(destino) && !QFileInfo::exists(destino))
             createDatabase(destino);
-        to.Open(destino);
-        const QList<qint64> copied = copyRegister(from, to);
-        QTextStream out(stdout);
-        bool same = true;
+        hacia.Open(destino);
+        const QList<qint64> copiadas = copyRegister(desde, hacia);
+        QTextStream salida(stdout);
+        bool iguales = true;
         for (int i = 0; i < registerTables().size(); ++i) {
             const QString t = registerTables()[i];
-            const qint64 n = countRows(to, t);
-            same = same && n == copied[i] && n == countRows(from, t);
-            out << t << ": " << n << Qt::endl;
+            const qint64 n = countRows(hacia, t);
+            iguales = iguales && n == copiadas[i] && n == countRows(desde, t);
+            salida << t << ": " << n << Qt::endl;
         }
-        if (!same) {
-            errorLine(QStringLiteral("Las cuentas del destino no coinciden con las del origen."));
+        if (!iguales) {
+            lineaError(QStringLiteral("Las cuentas del destino no coinciden con las del origen."));
             return 1;
         }
     } catch (const DatabaseError& e) {
-        errorLine(e.message());
+        lineaError(e.message());
         // A destination that is missing its tables or already in use is the
         // administrator's input, not a failure of the copy.
         return e.message().startsWith(QLatin1String("El destino")) ? 2 : 1;
@@ -47,8 +48,7 @@ int copiarRegistro(const QString& origen, const QString& destino) {
 int cmdCopiar(const QStringList& args) {
     if (args.size() != 2 || args[0].startsWith(QLatin1String("--")) ||
         args[1].startsWith(QLatin1String("--"))) {
-        errorLine(QStringLiteral("Uso: kastrel-admin copiar ORIGEN DESTINO"));
-        return 2;
+        throw ErrorDeUso(QStringLiteral("Uso: kastrel-admin copiar ORIGEN DESTINO"));
     }
     return copiarRegistro(args[0], args[1]);
 }

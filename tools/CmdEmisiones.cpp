@@ -46,30 +46,24 @@ QStringList columnas(const Emision& e) {
 }  // namespace
 
 int cmdEmisiones(const QStringList& args) {
-    OpcionesRegistro o;
-    QString error = leerOpcionesRegistro(
-        args, {QStringLiteral("--desde"), QStringLiteral("--hasta"), QStringLiteral("--csv")}, 0,
-        o);
+    const OpcionesRegistro o = leerOpcionesRegistro(
+        args, {QStringLiteral("--desde"), QStringLiteral("--hasta"), QStringLiteral("--csv")}, 0);
     QDate desde, hasta;
     for (const auto& [opcion, dia] : {std::pair{QStringLiteral("--desde"), &desde},
                                       std::pair{QStringLiteral("--hasta"), &hasta}}) {
-        if (!error.isEmpty() || !o.valores.contains(opcion)) continue;
+        if (!o.valores.contains(opcion)) continue;
         *dia = leerFecha(o.valores.value(opcion));
         if (!dia->isValid())
-            error = QStringLiteral("%1 espera una fecha dd/mm/aaaa: %2")
-                        .arg(opcion, o.valores.value(opcion));
+            throw ErrorDeUso(QStringLiteral("%1 espera una fecha dd/mm/aaaa: %2")
+                                 .arg(opcion, o.valores.value(opcion)));
     }
-    if (error.isEmpty() && desde.isValid() && hasta.isValid() && desde > hasta)
-        error = QStringLiteral("--desde es posterior a --hasta.");
+    if (desde.isValid() && hasta.isValid() && desde > hasta)
+        throw ErrorDeUso(QStringLiteral("--desde es posterior a --hasta."));
     Connection conn;
-    if (error.isEmpty()) error = abrirRegistro(o.db, conn);
-    if (!error.isEmpty()) {
-        errorLine(error);
-        return 2;
-    }
+    abrirRegistro(o.db, conn);
     try {
         if (!tieneSellos(conn, cadenaEmisiones())) {
-            errorLine(QStringLiteral(
+            lineaError(QStringLiteral(
                 "La base de datos no ha sido actualizada: no lleva registro de cédulas emitidas. "
                 "Ejecute «kastrel-admin actualizar»."));
             return 3;
@@ -79,8 +73,8 @@ int cmdEmisiones(const QStringList& args) {
             const QString ruta = o.valores.value(QStringLiteral("--csv"));
             QFile f(ruta);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                errorLine(QStringLiteral("No se puede escribir %1: %2").arg(ruta, f.errorString()));
-                return 2;
+                throw ErrorDeUso(
+                    QStringLiteral("No se puede escribir %1: %2").arg(ruta, f.errorString()));
             }
             QTextStream out(&f);
             out << "Clave;Fecha;Usuario;Plantilla;Periodo;Año;Filtros;Cédulas;Empleados\n";
@@ -91,15 +85,15 @@ int cmdEmisiones(const QStringList& args) {
             }
             out.flush();
             if (f.error() != QFileDevice::NoError) {
-                errorLine(QStringLiteral("No se pudo escribir %1: %2").arg(ruta, f.errorString()));
+                lineaError(QStringLiteral("No se pudo escribir %1: %2").arg(ruta, f.errorString()));
                 return 1;
             }
-            outputLine(QStringLiteral("%1 emisiones escritas en %2").arg(lista.size()).arg(ruta));
+            lineaSalida(QStringLiteral("%1 emisiones escritas en %2").arg(lista.size()).arg(ruta));
             return 0;
         }
-        if (lista.empty()) outputLine(QStringLiteral("No hay emisiones en esas fechas."));
+        if (lista.empty()) lineaSalida(QStringLiteral("No hay emisiones en esas fechas."));
         for (const Emision& e : lista)
-            outputLine(
+            lineaSalida(
                 QStringLiteral("%1  %2  %3  %4 %5 %6  %7 cédulas  filtros: %8  empleados: %9")
                     .arg(e.ide)
                     .arg(e.fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm")), e.usuario,
@@ -109,7 +103,7 @@ int cmdEmisiones(const QStringList& args) {
                          columnas(e).last()));
         return 0;
     } catch (const DatabaseError& e) {
-        errorLine(e.message());
+        lineaError(e.message());
         return 1;
     }
 }

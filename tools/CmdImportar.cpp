@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -38,20 +36,18 @@ int cmdImportar(const QStringList& argsIn) {
         if (a == QLatin1String("--omitir-rechazados")) {
             op.omitirRechazados = true;
         } else if (a.startsWith(QLatin1String("--")) || rutas.size() == 2) {
-            errorLine(QStringLiteral("Opción no válida: %1").arg(a));
-            return 2;
+            throw ErrorDeUso(QStringLiteral("Opción no válida: %1").arg(a));
         } else {
             rutas << a;
         }
     }
     if (rutas.size() != 2) {
-        errorLine(
+        throw ErrorDeUso(
             QStringLiteral("Faltan el archivo de origen y el destino: kastrel-admin importar "
                            "ORIGEN.mdb DESTINO.db [--omitir-rechazados]"));
-        return 2;
     }
     atraparInterrupciones();
-    const bool terminal = isatty(STDERR_FILENO);
+    const bool terminal = errorEsTerminal();
     QTextStream err(stderr);
     op.avance = [&](const QString& tabla, qint64 filas, qint64 total) {
         if (terminal) {
@@ -70,7 +66,7 @@ int cmdImportar(const QStringList& argsIn) {
     const Informe informe = importarAccess(rutas[0], destino, op);
     if (terminal && informe.final == Informe::Final::Interrumpida) err << '\n';
     QTextStream(stdout) << informe.texto() << Qt::endl;
-    if (!informe.error.isEmpty()) errorLine(informe.error);
+    if (!informe.error.isEmpty()) lineaError(informe.error);
     const int codigo = informe.codigoSalida();
     if (!servidor || !QFileInfo::exists(destino) || (codigo != 0 && codigo != 3)) return codigo;
     const int copia = copiarRegistro(destino, rutas[1]);

@@ -4,7 +4,7 @@
 #include "Commands.h"
 #include "Connection.h"
 #include "DatabaseError.h"
-#include "DemoData.h"
+#include "DatosDemo.h"
 #include "Schema.h"
 #include "Transaction.h"
 
@@ -12,13 +12,14 @@ using namespace kastrel;
 
 namespace {
 // Takes back the tables a failed init made on a server, so it can be run again.
-void dropRegisterTables(const QString& registro) {
+void quitarTablasRegistro(const QString& registro) {
     try {
         Connection conn;
         conn.Open(registro);
-        QStringList names;
-        for (const QString& t : registerTables()) names << QLatin1Char('"') + t + QLatin1Char('"');
-        conn.execNative(QStringLiteral("DROP TABLE IF EXISTS %1").arg(names.join(u',')));
+        QStringList nombres;
+        for (const QString& t : registerTables())
+            nombres << QLatin1Char('"') + t + QLatin1Char('"');
+        conn.execNative(QStringLiteral("DROP TABLE IF EXISTS %1").arg(nombres.join(u',')));
     } catch (const DatabaseError&) {
     }
 }
@@ -26,59 +27,55 @@ void dropRegisterTables(const QString& registro) {
 
 int cmdInit(const QStringList& argsIn) {
     QStringList args = argsIn;
-    QString path, user, password;
-    bool demo = false, server = false;
-    bool hasUser = false, hasPassword = false;
+    QString ruta, usuario, contrasena;
+    bool demo = false, servidor = false;
+    bool conUsuario = false, conContrasena = false;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (a == QLatin1String("--demo")) {
             demo = true;
-        } else if (a == QLatin1String("--postgresql") && !args.isEmpty() && path.isEmpty()) {
-            path = QLatin1String(Connection::serverPrefix) + args.takeFirst();
-            server = true;
+        } else if (a == QLatin1String("--postgresql") && !args.isEmpty() && ruta.isEmpty()) {
+            ruta = QLatin1String(Connection::serverPrefix) + args.takeFirst();
+            servidor = true;
         } else if ((a == QLatin1String("--user") || a == QLatin1String("--password")) &&
                    !args.isEmpty()) {
-            (a == QLatin1String("--user") ? user : password) = args.takeFirst();
-            (a == QLatin1String("--user") ? hasUser : hasPassword) = true;
-        } else if (!a.startsWith(QLatin1String("--")) && path.isEmpty()) {
-            path = a;
+            (a == QLatin1String("--user") ? usuario : contrasena) = args.takeFirst();
+            (a == QLatin1String("--user") ? conUsuario : conContrasena) = true;
+        } else if (!a.startsWith(QLatin1String("--")) && ruta.isEmpty()) {
+            ruta = a;
         } else {
-            errorLine(QStringLiteral("Opción no válida: %1").arg(a));
-            return 2;
+            throw ErrorDeUso(QStringLiteral("Opción no válida: %1").arg(a));
         }
     }
-    if (path.isEmpty()) {
-        errorLine(QStringLiteral("Falta la ruta de la base de datos."));
-        return 2;
+    if (ruta.isEmpty()) {
+        throw ErrorDeUso(QStringLiteral("Falta la ruta de la base de datos."));
     }
-    if (hasUser != hasPassword) {
-        errorLine(QStringLiteral("--user y --password van juntos."));
-        return 2;
+    if (conUsuario != conContrasena) {
+        throw ErrorDeUso(QStringLiteral("--user y --password van juntos."));
     }
-    if (!server && Connection::namesServer(path)) server = true;
-    if (!server && QFileInfo::exists(path)) {
-        errorLine(QStringLiteral("El archivo ya existe y no se sobrescribe: %1").arg(path));
-        return 2;
+    if (!servidor && Connection::namesServer(ruta)) servidor = true;
+    if (!servidor && QFileInfo::exists(ruta)) {
+        throw ErrorDeUso(QStringLiteral("El archivo ya existe y no se sobrescribe: %1").arg(ruta));
     }
-    bool created = false;
+    bool creada = false;
     try {
-        createDatabase(path);
-        created = true;
+        createDatabase(ruta);
+        creada = true;
         Connection conn;
-        conn.Open(path);
+        conn.Open(ruta);
         // A half-filled register would pass for a good one later: the rows go
         // in together or not at all.
         Transaction tx(conn);
-        if (demo) fillDemo(conn);
-        if (hasUser)
+        if (demo) llenarDemo(conn);
+        if (conUsuario)
             conn.execNative(
                 QStringLiteral("INSERT INTO \"Usuarios\" (\"Usuario\", pass) VALUES (?, ?)"),
-                {user, password});
+                {usuario, contrasena});
         tx.commit();
     } catch (const DatabaseError& e) {
-        if (!server && QFileInfo::exists(path)) QFile::remove(path);
-        if (server && created) dropRegisterTables(path);
-        errorLine(e.message());
+        if (!servidor && QFileInfo::exists(ruta)) QFile::remove(ruta);
+        if (servidor && creada) quitarTablasRegistro(ruta);
+        lineaError(e.message());
         return 1;
     }
     return 0;

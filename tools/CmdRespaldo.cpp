@@ -24,88 +24,84 @@ QString resumen(const Conteo& filas) {
 int cadenasDe(const QString& archivo) {
     Connection copia;
     copia.Open(archivo);
-    int code = 0;
+    int codigo = 0;
     for (const Cadena* c : {&cadenaHistorial(), &cadenaEmisiones()}) {
         const Verificacion v = verificar(copia, *c);
         if (!v.actualizada && c != &cadenaHistorial()) continue;
-        outputLine(v.descripcion(*c));
-        if (v.actualizada && !v.integra()) code = 4;
+        lineaSalida(v.descripcion(*c));
+        if (v.actualizada && !v.integra()) codigo = 4;
     }
-    return code;
+    return codigo;
 }
 
-int leer(const QStringList& args, OpcionesRegistro& o, Connection& conn) {
-    QString error = leerOpcionesRegistro(args, {}, 1, o);
+// The register file of the options, opened; anything else throws ErrorDeUso.
+OpcionesRegistro leer(const QStringList& args, Connection& conn) {
+    OpcionesRegistro o = leerOpcionesRegistro(args, {}, 1);
     // A server keeps its own backups; these copy a register file.
-    if (error.isEmpty() && Connection::namesServer(o.db))
-        error = QStringLiteral(
+    if (Connection::namesServer(o.db))
+        throw ErrorDeUso(QStringLiteral(
             "El respaldo y la restauración son solo para un registro en archivo; "
-            "un registro en un servidor se respalda con las herramientas del servidor.");
-    if (error.isEmpty()) error = abrirRegistro(o.db, conn);
-    if (error.isEmpty()) return 0;
-    errorLine(error);
-    return 2;
+            "un registro en un servidor se respalda con las herramientas del servidor."));
+    abrirRegistro(o.db, conn);
+    return o;
 }
 
 }  // namespace
 
 int cmdRespaldo(const QStringList& args) {
-    OpcionesRegistro o;
     Connection conn;
-    if (const int code = leer(args, o, conn)) return code;
+    const OpcionesRegistro o = leer(args, conn);
     QString destino = o.argumentos.first();
     if (QFileInfo(destino).isDir())
         destino = nombreFechado(QDir(destino).filePath(QFileInfo(o.db).fileName()),
                                 QStringLiteral("respaldo"));
     if (QFileInfo::exists(destino)) {
-        errorLine(QStringLiteral("El archivo ya existe y no se sobrescribe: %1").arg(destino));
-        return 2;
+        throw ErrorDeUso(
+            QStringLiteral("El archivo ya existe y no se sobrescribe: %1").arg(destino));
     }
     try {
         const Copia c = respaldar(conn, destino);
-        outputLine(
+        lineaSalida(
             QStringLiteral("Respaldo escrito en %1").arg(QFileInfo(c.archivo).absoluteFilePath()));
-        outputLine(
+        lineaSalida(
             QStringLiteral("Comprobado: íntegro y con las mismas filas que el registro (%1).")
                 .arg(resumen(c.filas)));
         return cadenasDe(c.archivo);
     } catch (const DatabaseError& e) {
-        errorLine(QStringLiteral("No se escribió el respaldo: %1").arg(e.message()));
+        lineaError(QStringLiteral("No se escribió el respaldo: %1").arg(e.message()));
         return 1;
     }
 }
 
 int cmdRestaurar(const QStringList& args) {
-    OpcionesRegistro o;
     Connection conn;
-    if (const int code = leer(args, o, conn)) return code;
+    const OpcionesRegistro o = leer(args, conn);
     const QString origen = o.argumentos.first();
     if (!QFileInfo(origen).isFile()) {
-        errorLine(QStringLiteral("No existe la copia: %1").arg(origen));
-        return 2;
+        throw ErrorDeUso(QStringLiteral("No existe la copia: %1").arg(origen));
     }
     if (QFileInfo(origen).canonicalFilePath() == QFileInfo(o.db).canonicalFilePath()) {
-        errorLine(QStringLiteral("La copia es el propio registro: %1").arg(origen));
-        return 2;
+        throw ErrorDeUso(QStringLiteral("La copia es el propio registro: %1").arg(origen));
     }
     Conteo filas;
-    if (const QString fallo = comprobarCopia(origen, nullptr, &filas); !fallo.isEmpty()) {
-        errorLine(fallo + QStringLiteral(" No se restauró nada."));
-        return 2;
+    try {
+        filas = comprobarCopia(origen);
+    } catch (const DatabaseError& e) {
+        throw ErrorDeUso(e.message() + QStringLiteral(" No se restauró nada."));
     }
     try {
         if (cadenasDe(origen) != 0) {
-            errorLine(QStringLiteral("La copia tiene la bitácora alterada: no se restauró nada."));
+            lineaError(QStringLiteral("La copia tiene la bitácora alterada: no se restauró nada."));
             return 4;
         }
         const QString guardada = nombreFechado(o.db, QStringLiteral("reemplazada"));
         restaurar(conn, origen, guardada);
-        outputLine(QStringLiteral("Registro %1 restaurado desde %2 (%3).")
-                       .arg(o.db, origen, resumen(filas)));
-        outputLine(QStringLiteral("El registro reemplazado quedó en %1").arg(guardada));
+        lineaSalida(QStringLiteral("Registro %1 restaurado desde %2 (%3).")
+                        .arg(o.db, origen, resumen(filas)));
+        lineaSalida(QStringLiteral("El registro reemplazado quedó en %1").arg(guardada));
         return 0;
     } catch (const DatabaseError& e) {
-        errorLine(e.message());
+        lineaError(e.message());
         return 1;
     }
 }

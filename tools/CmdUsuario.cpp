@@ -25,21 +25,21 @@ using namespace kastrel;
 
 namespace {
 
-constexpr int kMaxLength = 255;  // the register's size for names and passwords
+constexpr int kLargoMaximo = 255;  // the register's size for names and passwords
 
 #ifdef Q_OS_UNIX
-termios savedTerminal;
-volatile sig_atomic_t echoOff = 0;
+termios terminalGuardada;
+volatile sig_atomic_t ecoApagado = 0;
 
 // Ctrl+C while echo is off must not leave the terminal blind.
-void restoreAndQuit(int sig) {
-    if (echoOff) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-    signal(sig, SIG_DFL);
-    raise(sig);
+void restaurarYSalir(int senal) {
+    if (ecoApagado) tcsetattr(STDIN_FILENO, TCSANOW, &terminalGuardada);
+    signal(senal, SIG_DFL);
+    raise(senal);
 }
 #endif
 
-bool stdinIsTerminal() {
+bool entradaEsTerminal() {
 #ifdef Q_OS_UNIX
     return isatty(STDIN_FILENO);
 #else
@@ -48,120 +48,104 @@ bool stdinIsTerminal() {
 }
 
 // One line of standard input without its line end; false at end of input.
-bool readLine(QString& out) {
-    std::string line;
-    if (!std::getline(std::cin, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out = QString::fromStdString(line);
+bool leerLinea(QString& destino) {
+    std::string linea;
+    if (!std::getline(std::cin, linea)) return false;
+    if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+    destino = QString::fromStdString(linea);
     return true;
 }
 
-bool askHidden(const QString& prompt, QString& out) {
+bool preguntarOculto(const QString& pregunta, QString& destino) {
 #ifdef Q_OS_UNIX
-    termios quiet;
-    tcgetattr(STDIN_FILENO, &savedTerminal);
-    quiet = savedTerminal;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    signal(SIGINT, restoreAndQuit);
-    signal(SIGTERM, restoreAndQuit);
-    echoOff = 1;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    termios callado;
+    tcgetattr(STDIN_FILENO, &terminalGuardada);
+    callado = terminalGuardada;
+    callado.c_lflag &= ~tcflag_t(ECHO);
+    signal(SIGINT, restaurarYSalir);
+    signal(SIGTERM, restaurarYSalir);
+    ecoApagado = 1;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &callado);
 #endif
     // Asked only once echo is off, so nothing typed after it is shown.
-    QTextStream(stderr) << prompt << Qt::flush;
-    const bool got = readLine(out);
+    QTextStream(stderr) << pregunta << Qt::flush;
+    const bool recibida = leerLinea(destino);
 #ifdef Q_OS_UNIX
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-    echoOff = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminalGuardada);
+    ecoApagado = 0;
 #endif
     fputs("\n", stderr);
-    return got;
+    return recibida;
 }
 
-// The new password, or an error message in `error`.
-bool readPassword(const QString& user, QString& password, QString& error) {
-    if (!stdinIsTerminal()) {
-        if (!readLine(password)) error = QStringLiteral("No se recibió ninguna contraseña.");
-        return error.isEmpty();
+// The new password, asked for `usuario`; none given, or two that differ,
+// throw ErrorDeUso.
+QString leerContrasena(const QString& usuario) {
+    QString contrasena;
+    if (!entradaEsTerminal()) {
+        if (!leerLinea(contrasena))
+            throw ErrorDeUso(QStringLiteral("No se recibió ninguna contraseña."));
+        return contrasena;
     }
-    QString again;
-    if (!askHidden(QStringLiteral("Contraseña para %1: ").arg(user), password) ||
-        !askHidden(QStringLiteral("Repita la contraseña: "), again)) {
-        error = QStringLiteral("No se recibió ninguna contraseña.");
-        return false;
-    }
-    if (password != again) {
-        error = QStringLiteral("Las contraseñas no son iguales; no se cambió nada.");
-        return false;
-    }
-    return true;
+    QString otraVez;
+    if (!preguntarOculto(QStringLiteral("Contraseña para %1: ").arg(usuario), contrasena) ||
+        !preguntarOculto(QStringLiteral("Repita la contraseña: "), otraVez))
+        throw ErrorDeUso(QStringLiteral("No se recibió ninguna contraseña."));
+    if (contrasena != otraVez)
+        throw ErrorDeUso(QStringLiteral("Las contraseñas no son iguales; no se cambió nada."));
+    return contrasena;
 }
 
 }  // namespace
 
 int cmdUsuario(const QStringList& argsIn) {
     QStringList args = argsIn;
-    QString db, name;
-    bool hasName = false;
+    QString db, usuario;
+    bool conUsuario = false;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (a == QLatin1String("--db") && !args.isEmpty() && db.isEmpty()) {
             db = args.takeFirst();
-        } else if (!a.startsWith(QLatin1String("--")) && !hasName) {
-            name = a;
-            hasName = true;
+        } else if (!a.startsWith(QLatin1String("--")) && !conUsuario) {
+            usuario = a;
+            conUsuario = true;
         } else {
-            errorLine(QStringLiteral("Opción no válida: %1 (la contraseña se pide, no se pasa "
-                                     "como argumento)")
-                          .arg(a));
-            return 2;
+            throw ErrorDeUso(QStringLiteral("Opción no válida: %1 (la contraseña se pide, no se "
+                                            "pasa como argumento)")
+                                 .arg(a));
         }
     }
-    if (db.isEmpty()) {
-        errorLine(QStringLiteral("Falta --db RUTA (la base de datos)."));
-        return 2;
-    }
-    if (name.trimmed().isEmpty() || name.size() > kMaxLength) {
-        errorLine(QStringLiteral("El nombre de usuario debe tener de 1 a %1 caracteres.")
-                      .arg(kMaxLength));
-        return 2;
-    }
+    if (db.isEmpty()) throw ErrorDeUso(QStringLiteral("Falta --db RUTA (la base de datos)."));
+    if (usuario.trimmed().isEmpty() || usuario.size() > kLargoMaximo)
+        throw ErrorDeUso(QStringLiteral("El nombre de usuario debe tener de 1 a %1 caracteres.")
+                             .arg(kLargoMaximo));
     Connection conn;
     try {
         openRegister(conn, db);
     } catch (const DatabaseError& e) {
-        errorLine(e.message());
-        return 2;
+        throw ErrorDeUso(e.message());
     }
-    QString password, error;
-    if (!readPassword(name, password, error)) {
-        errorLine(error);
-        return 2;
-    }
-    if (password.isEmpty() || password.size() > kMaxLength) {
-        errorLine(QStringLiteral("La contraseña debe tener de 1 a %1 caracteres; no se cambió "
-                                 "nada.")
-                      .arg(kMaxLength));
-        return 2;
-    }
+    const QString contrasena = leerContrasena(usuario);
+    if (contrasena.isEmpty() || contrasena.size() > kLargoMaximo)
+        throw ErrorDeUso(QStringLiteral("La contraseña debe tener de 1 a %1 caracteres; no se "
+                                        "cambió nada.")
+                             .arg(kLargoMaximo));
     try {
         Transaction t(conn);
         // Names are not unique in the register: every row of the name gets
         // the password, so the name logs in whichever row the login finds.
-        const int changed = conn.execNative(
+        const int cambiadas = conn.execNative(
             QStringLiteral("UPDATE \"Usuarios\" SET pass = ? WHERE \"Usuario\" = ?"),
-            {password, name});
-        if (changed == 0)
+            {contrasena, usuario});
+        if (cambiadas == 0)
             conn.execNative(
                 QStringLiteral("INSERT INTO \"Usuarios\" (\"Usuario\", pass) VALUES (?, ?)"),
-                {name, password});
+                {usuario, contrasena});
         t.commit();
-        QTextStream(stdout) << (changed == 0
-                                    ? QStringLiteral("Usuario «%1» añadido.").arg(name)
-                                    : QStringLiteral("Contraseña de «%1» cambiada.").arg(name))
-                            << Qt::endl;
+        lineaSalida(cambiadas == 0 ? QStringLiteral("Usuario «%1» añadido.").arg(usuario)
+                                   : QStringLiteral("Contraseña de «%1» cambiada.").arg(usuario));
     } catch (const DatabaseError& e) {
-        errorLine(e.message());
+        lineaError(e.message());
         return 1;
     }
     return 0;

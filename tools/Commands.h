@@ -2,8 +2,13 @@
 
 #include <QStringList>
 
+#include "Error.h"
+
 // Each command takes the arguments after its name and returns the exit
 // code: 0 done, 2 bad usage or input (with a message on stderr), 1 failure.
+// A command ends with exit code 2 by throwing ErrorDeUso; main() prints its
+// message, the same as for any other Error a command leaves uncaught (which
+// ends with 1).
 int cmdInit(const QStringList& args);
 int cmdCandidatos(const QStringList& args);
 int cmdCedulas(const QStringList& args);
@@ -21,13 +26,22 @@ int cmdEmisiones(const QStringList& args);
 int cmdRespaldo(const QStringList& args);
 int cmdRestaurar(const QStringList& args);
 
-// Prints text on stderr with a line end.
-void errorLine(const QString& text);
+// The administrator's slip: a wrong or missing option or argument, or a
+// register or file named that is not there or cannot be opened.
+class ErrorDeUso : public kastrel::Error {
+  public:
+    using Error::Error;
+};
+
+// Prints `texto` on stderr with a line end.
+void lineaError(const QString& texto);
+// Prints `texto` on stdout with a line end.
+void lineaSalida(const QString& texto);
 
 // "1 cédula", "2 cédulas": the count with the word that goes with it.
 QString cuenta(qint64 n, const QString& uno, const QString& varios);
 
 // Whether standard error is a terminal, where progress may be shown.
-bool stderrIsTerminal();
-// Rewrites the terminal's current line with text; `last` ends the line.
-void progressLine(const QString& text, bool last);
+bool errorEsTerminal();
+// Rewrites the terminal's current line with `texto`; `ultima` ends the line.
+void lineaAvance(const QString& texto, bool ultima);

@@ -1,5 +1,6 @@
 #include "OpcionesCandidatos.h"
 
+#include "Commands.h"
 #include "Connection.h"
 #include "DataSet.h"
 #include "DatabaseError.h"
@@ -13,21 +14,22 @@ bool valorDeOpcion(QStringList& args, QString& destino) {
     return true;
 }
 
-QString leerOpcionesCandidatos(QStringList args, OpcionesCandidatos& o,
-                               const OpcionPropia& propia) {
+void leerOpcionesCandidatos(QStringList args, OpcionesCandidatos& o, const OpcionPropia& propia) {
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (a == QLatin1String("--db")) {
-            if (!valorDeOpcion(args, o.db)) return QStringLiteral("--db necesita una ruta.");
+            if (!valorDeOpcion(args, o.db))
+                throw ErrorDeUso(QStringLiteral("--db necesita una ruta."));
         } else if (a == QLatin1String("--direccion")) {
             QString direccion;
             if (!valorDeOpcion(args, direccion))
-                return QStringLiteral("--direccion necesita la clave de un área.");
+                throw ErrorDeUso(QStringLiteral("--direccion necesita la clave de un área."));
             bool numero = false;
             const qlonglong clave = direccion.toLongLong(&numero);
             if (!numero)
-                return QStringLiteral("--direccion espera la clave numérica de un área: %1")
-                    .arg(direccion);
+                throw ErrorDeUso(
+                    QStringLiteral("--direccion espera la clave numérica de un área: %1")
+                        .arg(direccion));
             o.filtro.porDireccion = true;
             o.filtro.direccion = clave;
             o.conFiltros = true;
@@ -37,12 +39,13 @@ QString leerOpcionesCandidatos(QStringList args, OpcionesCandidatos& o,
                                : a == QLatin1String("--apaterno") ? o.filtro.apaterno
                                                                   : o.filtro.amaterno;
             // An empty text is a real filter: it leaves out rows with no value.
-            if (args.isEmpty()) return QStringLiteral("%1 necesita un texto.").arg(a);
+            if (args.isEmpty()) throw ErrorDeUso(QStringLiteral("%1 necesita un texto.").arg(a));
             destino = args.takeFirst();
             o.filtro.porNombre = true;
             o.conFiltros = true;
         } else if (a == QLatin1String("--tipo")) {
-            if (args.isEmpty()) return QStringLiteral("--tipo necesita un tipo de puesto.");
+            if (args.isEmpty())
+                throw ErrorDeUso(QStringLiteral("--tipo necesita un tipo de puesto."));
             o.filtro.tipoPuesto = args.takeFirst();
             o.conFiltros = true;
         } else if (a == QLatin1String("--jefes")) {
@@ -50,28 +53,20 @@ QString leerOpcionesCandidatos(QStringList args, OpcionesCandidatos& o,
             o.conFiltros = true;
         } else if (a == QLatin1String("--elegidos")) {
             o.elegidos = true;
-        } else {
-            QString error;
-            const bool conocida = propia && propia(a, args, error);
-            if (!error.isEmpty()) return error;
-            if (!conocida) return QStringLiteral("Opción no válida: %1").arg(a);
+        } else if (!propia || !propia(a, args)) {
+            throw ErrorDeUso(QStringLiteral("Opción no válida: %1").arg(a));
         }
     }
-    return QString();
 }
 
-QString prepararCandidatos(const OpcionesCandidatos& o, Connection& conn, Query& consulta) {
+void prepararCandidatos(const OpcionesCandidatos& o, Connection& conn, Query& consulta) {
     try {
         openRegister(conn, o.db);
     } catch (const DatabaseError& e) {
-        return e.message();
+        throw ErrorDeUso(e.message());  // the register named is the administrator's input
     }
-    QString sentencia = sentenciaInicialCandidatos();
-    if (o.conFiltros) {
-        const std::optional<QString> busqueda = sentenciaBusquedaCandidatos(o.filtro);
-        if (!busqueda) return QString::fromUtf8(kDebeElegirDireccion);
-        sentencia = *busqueda;
-    }
+    // --direccion always names an area, so the search is never incomplete.
+    const QString sentencia =
+        o.conFiltros ? sentenciaBusquedaCandidatos(o.filtro) : sentenciaInicialCandidatos();
     consulta.setSQL(o.elegidos ? sentenciaSoloElegidos(sentencia) : sentencia);
-    return QString();
 }

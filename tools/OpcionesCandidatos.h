@@ -5,7 +5,6 @@
 
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 #include "Candidatos.h"
 
@@ -27,17 +26,17 @@ bool valorDeOpcion(QStringList& args, QString& destino);
 
 // A command's own option: called with an option the shared ones do not know
 // and the arguments after it. Answers false when it does not know it either;
-// a fault goes into `error`.
-using OpcionPropia = std::function<bool(const QString& opcion, QStringList& args, QString& error)>;
+// a wrong value throws ErrorDeUso.
+using OpcionPropia = std::function<bool(const QString& opcion, QStringList& args)>;
 
 // Reads every argument into o (and the command's own options through
-// `propia`); an empty result means success, else the message for the user.
-// --db is not checked here: some commands do without it.
-QString leerOpcionesCandidatos(QStringList args, OpcionesCandidatos& o,
-                               const OpcionPropia& propia = {});
+// `propia`); a wrong or unknown one throws ErrorDeUso. --db is not checked
+// here: some commands do without it.
+void leerOpcionesCandidatos(QStringList args, OpcionesCandidatos& o,
+                            const OpcionPropia& propia = {});
 
 // Opens the database named by --db on conn and gives consulta the statement
 // the options ask for, as the issue screen would build it (the caller opens
-// it). The message for the user on failure, else empty.
-QString prepararCandidatos(const OpcionesCandidatos& o, kastrel::Connection& conn,
-                           kastrel::Query& consulta);
+// it). A register that cannot be opened throws ErrorDeUso.
+void prepararCandidatos(const OpcionesCandidatos& o, kastrel::Connection& conn,
+                        kastrel::Query& consulta);

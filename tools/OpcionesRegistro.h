@@ -18,12 +18,10 @@ struct OpcionesRegistro {
 };
 
 // Reads args; `conValor` names the command's own options, `argumentos` how
-// many plain arguments it needs. Empty on success, else the message.
-QString leerOpcionesRegistro(QStringList args, const QStringList& conValor, int argumentos,
-                             OpcionesRegistro& o);
+// many plain arguments it needs. A wrong or missing one throws ErrorDeUso.
+OpcionesRegistro leerOpcionesRegistro(QStringList args, const QStringList& conValor,
+                                      int argumentos);
 
-// Opens the register; empty on success, else the message.
-QString abrirRegistro(const QString& db, kastrel::Connection& conn);
-
-// Prints text on stdout with a line end.
-void outputLine(const QString& text);
+// Opens the register; one that is missing or cannot be opened throws
+// ErrorDeUso.
+void abrirRegistro(const QString& db, kastrel::Connection& conn);

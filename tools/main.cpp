@@ -8,7 +8,7 @@
 #include "Commands.h"
 
 namespace {
-const char* kUsage =
+const char* kUso =
     "Uso:\n"
     "  kastrel-admin --version\n"
     "  kastrel-admin init RUTA [--user NOMBRE --password CLAVE] [--demo]\n"
@@ -37,60 +37,89 @@ const char* kUsage =
 
 // Without a desktop session Qt warns that it has no runtime folder; the
 // tool never uses one, and the line would only hide its own messages.
-static void sinRuido(QtMsgType type, const QMessageLogContext&, const QString& msg) {
-    if (type == QtWarningMsg && msg.startsWith(QLatin1String("QStandardPaths:"))) return;
-    if (type != QtDebugMsg) QTextStream(stderr) << msg << Qt::endl;
+static void sinRuido(QtMsgType tipo, const QMessageLogContext&, const QString& mensaje) {
+    if (tipo == QtWarningMsg && mensaje.startsWith(QLatin1String("QStandardPaths:"))) return;
+    if (tipo != QtDebugMsg) QTextStream(stderr) << mensaje << Qt::endl;
 }
 
-void errorLine(const QString& text) {
+void lineaError(const QString& texto) {
     QTextStream err(stderr);
-    err << text << Qt::endl;
+    err << texto << Qt::endl;
 }
 
-bool stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+void lineaSalida(const QString& texto) { QTextStream(stdout) << texto << Qt::endl; }
 
-void progressLine(const QString& text, bool last) {
+bool errorEsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+void lineaAvance(const QString& texto, bool ultima) {
     QTextStream err(stderr);
-    err << '\r' << text << (last ? QStringLiteral("\n") : QString()) << Qt::flush;
+    err << '\r' << texto << (ultima ? QStringLiteral("\n") : QString()) << Qt::flush;
 }
 
 QString cuenta(qint64 n, const QString& uno, const QString& varios) {
     return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? uno : varios);
 }
 
+namespace {
+
+using Orden = int (*)(const QStringList&);
+
+const QList<std::pair<QLatin1String, Orden>>& ordenes() {
+    static const QList<std::pair<QLatin1String, Orden>> lista{
+        {QLatin1String("init"), cmdInit},
+        {QLatin1String("candidatos"), cmdCandidatos},
+        {QLatin1String("cedulas"), cmdCedulas},
+        {QLatin1String("copiar"), cmdCopiar},
+        {QLatin1String("usuario"), cmdUsuario},
+        {QLatin1String("importar"), cmdImportar},
+        {QLatin1String("verificar"), cmdVerificar},
+        {QLatin1String("sello"), cmdSello},
+        {QLatin1String("actualizar"), cmdActualizar},
+        {QLatin1String("emisiones"), cmdEmisiones},
+        {QLatin1String("respaldo"), cmdRespaldo},
+        {QLatin1String("restaurar"), cmdRestaurar},
+    };
+    return lista;
+}
+
+// The tool's one place that turns a failure into its message and exit code.
+int ejecutar(Orden orden, const QStringList& args) {
+    try {
+        return orden(args);
+    } catch (const ErrorDeUso& e) {
+        lineaError(e.message());
+        return 2;
+    } catch (const kastrel::Error& e) {
+        lineaError(e.message());
+        return 1;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     // Drawing forms needs fonts, hence a GUI application; it never shows a
     // window, so it needs no display either.
-    std::unique_ptr<QCoreApplication> app;
+    std::unique_ptr<QCoreApplication> aplicacion;
     if (argc > 1 && qstrcmp(argv[1], "cedulas") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(sinRuido);
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        aplicacion = std::make_unique<QGuiApplication>(argc, argv);
     } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        aplicacion = std::make_unique<QCoreApplication>(argc, argv);
     }
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
-        errorLine(QString::fromUtf8(kUsage));
+        lineaError(QString::fromUtf8(kUso));
         return 2;
     }
-    const QString command = args.takeFirst();
-    if (command == QLatin1String("--version")) {
+    const QString orden = args.takeFirst();
+    if (orden == QLatin1String("--version")) {
         QTextStream(stdout) << "kastrel-admin " KASTREL_VERSION << Qt::endl;
         return 0;
     }
-    if (command == QLatin1String("init")) return cmdInit(args);
-    if (command == QLatin1String("candidatos")) return cmdCandidatos(args);
-    if (command == QLatin1String("cedulas")) return cmdCedulas(args);
-    if (command == QLatin1String("copiar")) return cmdCopiar(args);
-    if (command == QLatin1String("usuario")) return cmdUsuario(args);
-    if (command == QLatin1String("importar")) return cmdImportar(args);
-    if (command == QLatin1String("verificar")) return cmdVerificar(args);
-    if (command == QLatin1String("sello")) return cmdSello(args);
-    if (command == QLatin1String("actualizar")) return cmdActualizar(args);
-    if (command == QLatin1String("emisiones")) return cmdEmisiones(args);
-    if (command == QLatin1String("respaldo")) return cmdRespaldo(args);
-    if (command == QLatin1String("restaurar")) return cmdRestaurar(args);
-    errorLine(QStringLiteral("Orden desconocida: %1\n%2").arg(command, QString::fromUtf8(kUsage)));
+    for (const auto& [nombre, funcion] : ordenes())
+        if (orden == nombre) return ejecutar(funcion, args);
+    lineaError(QStringLiteral("Orden desconocida: %1\n%2").arg(orden, QString::fromUtf8(kUso)));
     return 2;
 }

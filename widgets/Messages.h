@@ -22,8 +22,12 @@ void setFailureReporter(FailureReporter reporter);  // empty restores the box
 // Error (DatabaseError, ExportError, ...) carrying the text the user reads.
 // A before-event that stops an operation on purpose throws Abort, which
 // shows nothing. A cancel by the user is no failure: the routine returns
-// false. Nothing else: no error texts handed back beside a bool, no
-// swallowed failures.
+// false. Nothing else: no error texts handed back beside a bool, no empty
+// text or empty optional for a failure, no swallowed failures.
+//
+// A screen that tells a slip of the user in its own error box (showError)
+// catches that one kind of Error itself, around the one call that throws it;
+// every other failure reaches the guard.
 //
 // Every slot and event handler body runs in guarded(), the one place that
 // turns a failure into a message (reportFailure), so that no exception

@@ -6,4 +6,4 @@ class Connection;
 
 // A realistic register to try the program with: areas, posts, some sixty
 // employees and the user admin (password admin).
-void fillDemo(kastrel::Connection& conn);
+void llenarDemo(kastrel::Connection& conn);
