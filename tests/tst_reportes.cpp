@@ -314,13 +314,10 @@ class TstReportes : public QObject {
     void exportFailuresAreShown() {
         // No list yet: said so, no dialog.
         Form1->QConsultas.Close();
-        QString shown;
-        auto tellBox = [&](QWidget* w) {
-            if (auto* box = qobject_cast<QMessageBox*>(w)) shown = box->text();
-            w->close();
-        };
-        QVERIFY(modales::siguiente([] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
-                                   tellBox));
+        const QString shown =
+            modales::siguiente([] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
+                               modales::cerrar)
+                .texto;
         QVERIFY2(shown.startsWith(QStringLiteral("No hay lista")), qPrintable(shown));
 
         // A folder where the file should go: the writer's message, through
