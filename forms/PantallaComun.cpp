@@ -1,5 +1,6 @@
 #include "PantallaComun.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
@@ -74,10 +75,21 @@ kastrel::DBLookupComboBox* listaDatos(QWidget* parent, const char* name, QLabel*
     return announced(new kastrel::DBLookupComboBox(parent), name, label);
 }
 
-kastrel::DBCheckBox* casillaDatos(QWidget* parent, const char* name, const QString& caption) {
-    auto* c = nombrar(new kastrel::DBCheckBox(caption, parent), name, caption);
+namespace {
+template <class Box>
+Box* casillaEnRotulo(QWidget* parent, const char* name, const QString& caption) {
+    auto* c = nombrar(new Box(caption, parent), name, caption);
     c->setFont(fuenteRotulo());
     return c;
+}
+}  // namespace
+
+QCheckBox* casilla(QWidget* parent, const char* name, const QString& caption) {
+    return casillaEnRotulo<QCheckBox>(parent, name, caption);
+}
+
+kastrel::DBCheckBox* casillaDatos(QWidget* parent, const char* name, const QString& caption) {
+    return casillaEnRotulo<kastrel::DBCheckBox>(parent, name, caption);
 }
 
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,

@@ -6,6 +6,7 @@
 
 #include "Messages.h"
 
+class QCheckBox;
 class QDialog;
 class QIcon;
 class QLabel;
@@ -42,6 +43,8 @@ QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label);
 QIcon iconoEstandar(const QWidget* w, QStyle::StandardPixmap picture);
 // Data-bound drop-down list announced by label (its buddy).
 kastrel::DBLookupComboBox* listaDatos(QWidget* parent, const char* name, QLabel* label);
+// Tick box in the caption type.
+QCheckBox* casilla(QWidget* parent, const char* name, const QString& caption);
 // Data-bound tick box in the caption type.
 kastrel::DBCheckBox* casillaDatos(QWidget* parent, const char* name, const QString& caption);
 // Push button with a picture (none for a null icon); never the default unless
