@@ -29,21 +29,6 @@
 
 namespace {
 
-struct Tabla {
-    const char* nombre;
-    std::vector<const char*> columnas;
-};
-
-const std::vector<Tabla> kTablas = {
-    {"Usuarios", {"ide", "Usuario", "pass"}},
-    {"CatAreas", {"ide", "Area", "Encargado", "PuestoEnc", "Directivos"}},
-    {"CatPuestos", {"ide", "Puesto", "Tipo"}},
-    {"Empleados",
-     {"ide", "Nombre", "Apaterno", "AMaterno", "Direccion", "Puesto", "jefe", "firmadir",
-      "Elegido"}},
-    {"Historial", {"Fecha", "Usuario", "Accion"}},
-};
-
 bool importarBare(const QString& origen, const QString& destino) {
     kastrel::createDatabase(destino);
     MdbHandle* mdb = mdb_open(QFile::encodeName(origen).constData(), MDB_NOFLAGS);
@@ -54,18 +39,19 @@ bool importarBare(const QString& origen, const QString& destino) {
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(destino).constData(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const Tabla& t : kTablas) {
-        MdbTableDef* tabla = mdb_read_table_by_name(mdb, const_cast<char*>(t.nombre), MDB_TABLE);
+    for (const kastrel::DefTabla& t : kastrel::tablasDelRegistro()) {
+        QByteArray nombre = t.nombre.toUtf8();
+        MdbTableDef* tabla = mdb_read_table_by_name(mdb, nombre.data(), MDB_TABLE);
         if (!tabla) return false;
         mdb_read_columns(tabla);
         const size_t n = t.columnas.size();
         std::vector<std::vector<char>> buffers(n, std::vector<char>(65536));
         std::vector<int> largos(n);
-        QByteArray sql = QByteArray("INSERT INTO ") + t.nombre + " (";
+        QByteArray sql = "INSERT INTO " + nombre + " (";
         for (size_t k = 0; k < n; ++k) {
-            mdb_bind_column_by_name(tabla, const_cast<char*>(t.columnas[k]), buffers[k].data(),
-                                    &largos[k]);
-            sql += QByteArray(k ? ", " : "") + t.columnas[k];
+            QByteArray columna = t.columnas[int(k)].toUtf8();
+            mdb_bind_column_by_name(tabla, columna.data(), buffers[k].data(), &largos[k]);
+            sql += QByteArray(k ? ", " : "") + columna;
         }
         sql += ") VALUES (?";
         for (size_t k = 1; k < n; ++k) sql += ", ?";

@@ -1,11 +1,13 @@
 #include "PantallaComun.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "DataControls.h"
 
@@ -69,10 +71,52 @@ QIcon iconoEstandar(const QWidget* w, QStyle::StandardPixmap picture) {
     return w->style()->standardIcon(picture);
 }
 
+kastrel::DBLookupComboBox* listaDatos(QWidget* parent, const char* name, QLabel* label) {
+    return announced(new kastrel::DBLookupComboBox(parent), name, label);
+}
+
+namespace {
+template <class Box>
+Box* casillaEnRotulo(QWidget* parent, const char* name, const QString& caption) {
+    auto* c = nombrar(new Box(caption, parent), name, caption);
+    c->setFont(fuenteRotulo());
+    return c;
+}
+}  // namespace
+
+QCheckBox* casilla(QWidget* parent, const char* name, const QString& caption) {
+    return casillaEnRotulo<QCheckBox>(parent, name, caption);
+}
+
+kastrel::DBCheckBox* casillaDatos(QWidget* parent, const char* name, const QString& caption) {
+    return casillaEnRotulo<kastrel::DBCheckBox>(parent, name, caption);
+}
+
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
-                   QStyle::StandardPixmap picture) {
-    auto* b = nombrar(new QPushButton(iconoEstandar(parent, picture), caption, parent), name,
+                   const QIcon& picture) {
+    auto* b = nombrar(new QPushButton(picture, caption, parent), name,
                       QString(caption).remove(QLatin1Char('&')));
     b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
+                   QStyle::StandardPixmap picture) {
+    return boton(parent, name, caption, iconoEstandar(parent, picture));
+}
+
+QToolButton* botonPlano(QWidget* parent, const char* name, const QString& accesible,
+                        const QIcon& picture) {
+    auto* b = nombrar(new QToolButton(parent), name, accesible);
+    b->setIcon(picture);
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    // Flat until pointed at, whatever the application's button style says.
+    b->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid transparent; background: transparent; padding: 1px; }"
+        "QToolButton:hover { border-color: #7FA7D6; background: #EAF3FD; }"
+        "QToolButton:pressed { background: #9CC3EE; }"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }

@@ -6,17 +6,23 @@
 
 #include "Messages.h"
 
+class QCheckBox;
 class QDialog;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QWidget;
 namespace kastrel {
+class DBCheckBox;
 class DBEdit;
-}
+class DBLookupComboBox;
+}  // namespace kastrel
 
 // Controls as the screens draw them: named after their component, and named
-// for screen readers after their label or caption.
+// for screen readers after their label or caption. Every builder takes the
+// parent first and the component's name second.
 
 // The screens' caption type: Arial 12 pt bold.
 QFont fuenteRotulo();
@@ -35,9 +41,22 @@ kastrel::DBEdit* editDatos(QWidget* parent, const char* name, QLabel* label);
 QLineEdit* editLibre(QWidget* parent, const char* name, QLabel* label);
 // A standard dialog picture (ok, cancel, close, apply, yes, no).
 QIcon iconoEstandar(const QWidget* w, QStyle::StandardPixmap picture);
-// Push button with a standard picture; never the default unless made so.
+// Data-bound drop-down list announced by label (its buddy).
+kastrel::DBLookupComboBox* listaDatos(QWidget* parent, const char* name, QLabel* label);
+// Tick box in the caption type.
+QCheckBox* casilla(QWidget* parent, const char* name, const QString& caption);
+// Data-bound tick box in the caption type.
+kastrel::DBCheckBox* casillaDatos(QWidget* parent, const char* name, const QString& caption);
+// Push button with a picture (none for a null icon); never the default unless
+// made so.
+QPushButton* boton(QWidget* parent, const char* name, const QString& caption, const QIcon& picture);
+// The same with one of the style's standard pictures.
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
                    QStyle::StandardPixmap picture);
+// A flat picture button, raised only under the pointer; like the designer's
+// speed buttons it never takes the focus.
+QToolButton* botonPlano(QWidget* parent, const char* name, const QString& accesible,
+                        const QIcon& picture);
 
 // Esc does nothing on a screen without a cancel button (the close box still
 // closes it).

@@ -16,19 +16,6 @@ static void CargarImagenes() { Q_INIT_RESOURCE(acerca); }
 
 namespace {
 
-QLabel* Texto(QWidget* parent, const char* nombre, const QString& texto, const QRect& area,
-              const QFont& fuente) {
-    auto* l = new QLabel(texto, parent);
-    l->setObjectName(QString::fromLatin1(nombre));
-    l->setAccessibleName(QString(texto).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    l->setGeometry(area);
-    l->setFont(fuente);
-    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
-    return l;
-}
-
 Qt::KeyboardModifiers ConLaTecla(const QKeyEvent* e) {
     // The modifier being pressed counts as held, so pressing the third one arms too.
     Qt::KeyboardModifiers m = e->modifiers();
@@ -64,40 +51,42 @@ TAcerca::TAcerca(QWidget* parent) : QDialog(parent) {
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
     // Created first so it lies behind the panel and the button.
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAccessibleName(QStringLiteral("Franja decorativa"));
+    Image1 = nombrar(new QLabel(this), "Image1", QStringLiteral("Franja decorativa"));
     Image1->setPixmap(QPixmap(QStringLiteral(":/acerca/imagenes/franja.png")));
     Image1->setScaledContents(true);
     Image1->setGeometry(8, 176, 382, 77);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAccessibleName(QStringLiteral("Créditos"));
+    Panel1 = nombrar(new QFrame(this), "Panel1", QStringLiteral("Créditos"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(1);
     Panel1->setAutoFillBackground(true);
     Panel1->setPalette(pal);
     Panel1->setGeometry(9, 8, 381, 195);
 
-    Image2 = new QLabel(Panel1);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setAccessibleName(QStringLiteral("Escudo de la institución"));
+    Image2 = nombrar(new QLabel(Panel1), "Image2", QStringLiteral("Escudo de la institución"));
     Image2->setPixmap(QPixmap(QStringLiteral(":/acerca/imagenes/escudo.jpg")));
     Image2->setScaledContents(true);
     Image2->setGeometry(149, 3, 88, 105);
     Image2->installEventFilter(this);
 
-    Label1 = Texto(Panel1, "Label1", QStringLiteral("Instituto Estatal de Transparencia"),
-                   QRect(6, 111, 369, 27), fuenteRotulo());
-    Label2 = Texto(Panel1, "Label2",
-                   QStringLiteral("Dirección de Administración\nDepartamento de Recursos Humanos"),
-                   QRect(58, 136, 273, 37), QFont(QStringLiteral("Arial"), 10, QFont::Bold));
+    Label1 = etiqueta(Panel1, "Label1", QStringLiteral("Instituto Estatal de Transparencia"));
+    Label1->setGeometry(6, 111, 369, 27);
+    Label2 =
+        etiqueta(Panel1, "Label2",
+                 QStringLiteral("Dirección de Administración\nDepartamento de Recursos Humanos"));
+    Label2->setGeometry(58, 136, 273, 37);
+    Label2->setFont(QFont(QStringLiteral("Arial"), 10, QFont::Bold));
+    // Black centred lines on the white panel, whatever the theme; read as one line.
+    for (QLabel* l : {Label1, Label2}) {
+        l->setAccessibleName(l->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        l->setWordWrap(true);
+        l->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    }
 
-    OKButton = new QPushButton(QStringLiteral("Aceptar"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setAccessibleName(QStringLiteral("Aceptar"));
+    OKButton = boton(this, "OKButton", QStringLiteral("Aceptar"), QIcon());
     OKButton->setGeometry(158, 218, 75, 25);
+    OKButton->setAutoDefault(true);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -85,27 +85,6 @@ void DibujarCelda(QPainter& p, const QRect& r, const QColor& relleno, const QCol
     p.drawLine(rr - 1, t + 1, rr - 1, b - 1);
 }
 
-QLabel* Etiqueta(QWidget* parent, const char* nombre, const QString& texto, int x, int y,
-                 const QFont& fuente, const QColor& color) {
-    auto* l = new QLabel(texto, parent);
-    l->setObjectName(QString::fromLatin1(nombre));
-    l->setFont(fuente);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-QLabel* Contador(QWidget* parent, const char* nombre, const QString& accesible, int x, int y) {
-    auto* l = new QLabel(QStringLiteral("0"), parent);
-    l->setObjectName(QString::fromLatin1(nombre));
-    l->setAccessibleName(accesible);
-    l->setFont(fuenteRotulo());
-    l->setStyleSheet(QStringLiteral("color: #00ffff; background-color: #000000;"));
-    l->setGeometry(x, y, 87, 20);
-    return l;
-}
-
 }  // namespace
 
 TGameBoard::TGameBoard(QWidget* parent) : QDialog(parent) {
@@ -120,12 +99,9 @@ TGameBoard::TGameBoard(QWidget* parent) : QDialog(parent) {
     marco->setSpacing(0);
     marco->setSizeConstraint(QLayout::SetFixedSize);
 
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    MainMenu1->setAccessibleName(QStringLiteral("Menú del juego"));
-    Juego1 = MainMenu1->addMenu(QStringLiteral("Juego"));
-    Juego1->setObjectName(QStringLiteral("Juego1"));
-    Juego1->setAccessibleName(QStringLiteral("Juego"));
+    MainMenu1 = nombrar(new QMenuBar(this), "MainMenu1", QStringLiteral("Menú del juego"));
+    Juego1 =
+        nombrar(MainMenu1->addMenu(QStringLiteral("Juego")), "Juego1", QStringLiteral("Juego"));
     Nuevo1 = Juego1->addAction(QStringLiteral("Nuevo"));
     Nuevo1->setObjectName(QStringLiteral("Nuevo1"));
     Juego1->addSeparator()->setObjectName(QStringLiteral("N1"));
@@ -133,46 +109,8 @@ TGameBoard::TGameBoard(QWidget* parent) : QDialog(parent) {
     Salir1->setObjectName(QStringLiteral("Salir1"));
     marco->setMenuBar(MainMenu1);
 
-    Cliente = new QWidget(this);
-    Cliente->setObjectName(QStringLiteral("Cliente"));
-    Cliente->setFixedSize(322, 412);
-    Cliente->setAutoFillBackground(true);
-    QPalette pal = Cliente->palette();
-    pal.setColor(QPalette::Window, ColorFondo);
-    Cliente->setPalette(pal);
-    Cliente->setFont(QFont(QStringLiteral("Verdana"), 8));
+    crearCliente();
     marco->addWidget(Cliente);
-
-    auto* shape1 = new TMarco(Cliente, PlumaCampo);
-    shape1->setObjectName(QStringLiteral("Shape1"));
-    shape1->setGeometry(2, 3, 211, 409);
-    GameGrid = new TPaintBox(Cliente, [this](QPainter& p) { GameGridPaint(p); });
-    GameGrid->setObjectName(QStringLiteral("GameGrid"));
-    GameGrid->setAccessibleName(QStringLiteral("Campo de juego"));
-    GameGrid->setGeometry(6, 6, 203, 403);
-
-    auto* shape2 = new TMarco(Cliente, PlumaLateral);
-    shape2->setObjectName(QStringLiteral("Shape2"));
-    shape2->setGeometry(216, 3, 106, 409);
-
-    const QFont rotulo(QStringLiteral("MS Sans Serif"), 8, QFont::Bold);
-    const QColor blanco(Qt::white), aqua(0, 255, 255);
-    Etiqueta(Cliente, "Label1", QStringLiteral("Próximo:"), 232, 12, rotulo, blanco);
-    PreviewGrid = new TPaintBox(Cliente, [this](QPainter& p) { PreviewGridPaint(p); });
-    PreviewGrid->setObjectName(QStringLiteral("PreviewGrid"));
-    PreviewGrid->setAccessibleName(QStringLiteral("Próxima pieza"));
-    PreviewGrid->setGeometry(232, 30, 67, 67);
-
-    Etiqueta(Cliente, "Label2", QStringLiteral("Puntaje:"), 225, 114, rotulo, blanco);
-    LabScore = Contador(Cliente, "LabScore", QStringLiteral("Puntaje"), 225, 131);
-    Etiqueta(Cliente, "Label3", QStringLiteral("Lineas:"), 225, 166, rotulo, blanco);
-    LabLine = Contador(Cliente, "LabLine", QStringLiteral("Líneas"), 225, 183);
-    Etiqueta(Cliente, "Label4", QStringLiteral("Nivel:"), 225, 218, rotulo, blanco);
-    lablevel = Contador(Cliente, "lablevel", QStringLiteral("Nivel"), 225, 235);
-    labEnd = Etiqueta(Cliente, "labEnd", QStringLiteral("Perdiste!!!"), 225, 307,
-                      QFont(QStringLiteral("MS Sans Serif"), 10, QFont::Bold), aqua);
-    for (QLabel* l : Cliente->findChildren<QLabel*>())
-        if (l->accessibleName().isEmpty()) l->setAccessibleName(l->text());
 
     fCiclo = new QTimer(this);
     fCiclo->setObjectName(QStringLiteral("fCiclo"));
@@ -189,6 +127,61 @@ TGameBoard::TGameBoard(QWidget* parent) : QDialog(parent) {
     Inicializar();
     // No game runs until "Nuevo": keys stay blocked.
     fReglas.fTerminate = true;
+}
+
+// The playing field, the next piece and the counters, where the old form had them.
+void TGameBoard::crearCliente() {
+    Cliente = nombrar(new QWidget(this), "Cliente");
+    Cliente->setFixedSize(322, 412);
+    Cliente->setAutoFillBackground(true);
+    QPalette pal = Cliente->palette();
+    pal.setColor(QPalette::Window, ColorFondo);
+    Cliente->setPalette(pal);
+    Cliente->setFont(QFont(QStringLiteral("Verdana"), 8));
+
+    nombrar(new TMarco(Cliente, PlumaCampo), "Shape1")->setGeometry(2, 3, 211, 409);
+    GameGrid = nombrar(new TPaintBox(Cliente, [this](QPainter& p) { GameGridPaint(p); }),
+                       "GameGrid", QStringLiteral("Campo de juego"));
+    GameGrid->setGeometry(6, 6, 203, 403);
+
+    nombrar(new TMarco(Cliente, PlumaLateral), "Shape2")->setGeometry(216, 3, 106, 409);
+    crearRotulos();
+}
+
+void TGameBoard::crearRotulos() {
+    // Captions sized to their text where the old form put them; the counters
+    // in the caption type, aqua on black.
+    auto rotulo = [&](const char* name, const QString& text, int x, int y, int size,
+                      const QColor& color) {
+        auto* l = etiqueta(Cliente, name, text);
+        l->setFont(QFont(QStringLiteral("MS Sans Serif"), size, QFont::Bold));
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        l->move(x, y);
+        l->adjustSize();
+        return l;
+    };
+    auto contador = [&](const char* name, const QString& accesible, int x, int y) {
+        auto* l = etiqueta(Cliente, name, QStringLiteral("0"));
+        l->setAccessibleName(accesible);
+        l->setStyleSheet(QStringLiteral("color: #00ffff; background-color: #000000;"));
+        l->setGeometry(x, y, 87, 20);
+        return l;
+    };
+    const QColor blanco(Qt::white), aqua(0, 255, 255);
+    rotulo("Label1", QStringLiteral("Próximo:"), 232, 12, 8, blanco);
+    PreviewGrid = nombrar(new TPaintBox(Cliente, [this](QPainter& p) { PreviewGridPaint(p); }),
+                          "PreviewGrid", QStringLiteral("Próxima pieza"));
+    PreviewGrid->setGeometry(232, 30, 67, 67);
+
+    rotulo("Label2", QStringLiteral("Puntaje:"), 225, 114, 8, blanco);
+    LabScore = contador("LabScore", QStringLiteral("Puntaje"), 225, 131);
+    rotulo("Label3", QStringLiteral("Lineas:"), 225, 166, 8, blanco);
+    LabLine = contador("LabLine", QStringLiteral("Líneas"), 225, 183);
+    rotulo("Label4", QStringLiteral("Nivel:"), 225, 218, 8, blanco);
+    lablevel = contador("lablevel", QStringLiteral("Nivel"), 225, 235);
+    labEnd = rotulo("labEnd", QStringLiteral("Perdiste!!!"), 225, 307, 10, aqua);
+    for (QLabel* l : Cliente->findChildren<QLabel*>())
+        if (l->accessibleName().isEmpty()) l->setAccessibleName(l->text());
 }
 
 bool TGameBoard::Jugando() const { return !fReglas.fTerminate; }

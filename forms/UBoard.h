@@ -42,6 +42,8 @@ class TGameBoard : public QDialog {
     void Nuevo1Click();
     void Salir1Click();
 
+    void crearCliente();
+    void crearRotulos();
     void Inicializar();
     void NuevoJuego();
     void CicloJuego();

@@ -28,46 +28,6 @@ using namespace kastrel;
 
 TFPrincipal* FPrincipal = nullptr;
 
-namespace {
-
-template <typename T>
-T* nombrado(T* w, const char* name, const QString& accessible) {
-    w->setObjectName(QLatin1String(name));
-    w->setAccessibleName(accessible);
-    return w;
-}
-
-QPushButton* botonConImagen(QWidget* parent, const char* name, const QString& caption,
-                            ImagenPrincipal imagen) {
-    auto* b =
-        nombrado(new QPushButton(caption, parent), name, QString(caption).remove(QLatin1Char('&')));
-    b->setIcon(imagenPrincipal(imagen));
-    b->setIconSize(QSize(24, 24));
-    b->setMinimumHeight(34);
-    b->setAutoDefault(false);
-    return b;
-}
-
-// A flat picture button with the hand cursor; like the designer's speed
-// buttons it never takes the focus.
-QToolButton* botonPlano(QWidget* parent, const char* name, const QString& accessible,
-                        ImagenPrincipal imagen) {
-    auto* b = nombrado(new QToolButton(parent), name, accessible);
-    b->setIcon(imagenPrincipal(imagen));
-    b->setIconSize(QSize(24, 24));
-    b->setAutoRaise(true);
-    // Flat until pointed at, whatever the application's button style says.
-    b->setStyleSheet(QStringLiteral(
-        "QToolButton { border: 1px solid transparent; background: transparent; padding: 1px; }"
-        "QToolButton:hover { border-color: #7FA7D6; background: #EAF3FD; }"
-        "QToolButton:pressed { background: #9CC3EE; }"));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-}  // namespace
-
 TFPrincipal::TFPrincipal(QWidget* parent)
     : QWidget(parent),
       TEmpleados(&dm->Conector, QStringLiteral("Empleados")),
@@ -101,55 +61,45 @@ TFPrincipal::TFPrincipal(QWidget* parent)
 }
 
 void TFPrincipal::crearControles() {
-    const QFont negrita = fuenteRotulo();
-    auto etiqueta = [&](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setFont(negrita);
-        return l;
-    };
     auto edicion = [&](const char* name, QLabel* label, const char* field) {
-        auto* e = nombrado(new DBEdit(this), name, label->text());
+        auto* e = editDatos(this, name, label);
         e->setDataSource(&DSEmpleados, QLatin1String(field));
         e->setUpperCase(true);
-        label->setBuddy(e);
         return e;
     };
     auto lista = [&](const char* name, QLabel* label, const char* field, DataSource* list,
                      const QStringList& columns) {
-        auto* c = nombrado(new DBLookupComboBox(this), name, label->text());
+        auto* c = listaDatos(this, name, label);
         c->setDataSource(&DSEmpleados, QLatin1String(field));
         c->setListSource(list, QStringLiteral("ide"), columns);
-        label->setBuddy(c);
         return c;
     };
     auto casilla = [&](const char* name, const QString& text, const char* field) {
-        auto* c = nombrado(new DBCheckBox(text, this), name, text);
-        c->setFont(negrita);
+        auto* c = casillaDatos(this, name, text);
         c->setDataSource(&DSEmpleados, QLatin1String(field));
         return c;
     };
 
     Panel1 = new NavBar(this);
     Panel1->setClickHandler([this](QToolButton* b) { btnPrimeroClick(b); });
-    BitBtn4 =
-        botonConImagen(this, "BitBtn4", QStringLiteral("&Buscar..."), ImagenPrincipal::Buscar);
+    BitBtn4 = boton(this, "BitBtn4", QStringLiteral("&Buscar..."),
+                    imagenPrincipal(ImagenPrincipal::Buscar));
 
-    Label1 = etiqueta("Label1", QStringLiteral("Nombre:"));
-    Label2 = etiqueta("Label2", QStringLiteral("Apellido Paterno:"));
-    Label3 = etiqueta("Label3", QStringLiteral("Apellido Materno:"));
+    Label1 = etiqueta(this, "Label1", QStringLiteral("Nombre:"));
+    Label2 = etiqueta(this, "Label2", QStringLiteral("Apellido Paterno:"));
+    Label3 = etiqueta(this, "Label3", QStringLiteral("Apellido Materno:"));
     DBEdit1 = edicion("DBEdit1", Label1, "Nombre");
     DBEdit2 = edicion("DBEdit2", Label2, "Apaterno");
     DBEdit3 = edicion("DBEdit3", Label3, "AMaterno");
 
-    Label4 = etiqueta("Label4", QStringLiteral("Dirección:"));
+    Label4 = etiqueta(this, "Label4", QStringLiteral("Dirección:"));
     SpeedButton1 = botonPlano(this, "SpeedButton1", QStringLiteral("Catálogo de áreas"),
-                              ImagenPrincipal::Catalogo);
+                              imagenPrincipal(ImagenPrincipal::Catalogo));
     DBLookupComboBox1 = lista("DBLookupComboBox1", Label4, "Direccion", &DSAreas,
                               {QStringLiteral("Area"), QStringLiteral("Encargado")});
-    Label5 = etiqueta("Label5", QStringLiteral("Puesto:"));
+    Label5 = etiqueta(this, "Label5", QStringLiteral("Puesto:"));
     SpeedButton2 = botonPlano(this, "SpeedButton2", QStringLiteral("Catálogo de puestos"),
-                              ImagenPrincipal::Catalogo);
+                              imagenPrincipal(ImagenPrincipal::Catalogo));
     DBLookupComboBox2 =
         lista("DBLookupComboBox2", Label5, "Puesto", &DSPuestos, {QStringLiteral("Puesto")});
 
@@ -157,14 +107,20 @@ void TFPrincipal::crearControles() {
     DBCheckBox2 =
         casilla("DBCheckBox2", QStringLiteral("Se usa Firma del Dir. Administrativo"), "firmadir");
 
-    BitBtn2 = botonConImagen(this, "BitBtn2", QStringLiteral("Buscar o Crear Cédula"),
-                             ImagenPrincipal::Cedula);
-    BitBtn3 = botonConImagen(this, "BitBtn3", QStringLiteral("Control de usuarios"),
-                             ImagenPrincipal::Usuarios);
-    SpeedButton3 =
-        botonPlano(this, "SpeedButton3", QStringLiteral("Acerca de..."), ImagenPrincipal::Acerca);
+    BitBtn2 = boton(this, "BitBtn2", QStringLiteral("Buscar o Crear Cédula"),
+                    imagenPrincipal(ImagenPrincipal::Cedula));
+    BitBtn3 = boton(this, "BitBtn3", QStringLiteral("Control de usuarios"),
+                    imagenPrincipal(ImagenPrincipal::Usuarios));
+    SpeedButton3 = botonPlano(this, "SpeedButton3", QStringLiteral("Acerca de..."),
+                              imagenPrincipal(ImagenPrincipal::Acerca));
     SpeedButton3->setIconSize(QSize(32, 32));
-    BitBtn1 = botonConImagen(this, "BitBtn1", QStringLiteral("&Salir"), ImagenPrincipal::Salir);
+    BitBtn1 =
+        boton(this, "BitBtn1", QStringLiteral("&Salir"), imagenPrincipal(ImagenPrincipal::Salir));
+    // This screen's buttons are taller than the dialogs', with larger pictures.
+    for (QPushButton* b : {BitBtn4, BitBtn2, BitBtn3, BitBtn1}) {
+        b->setIconSize(QSize(24, 24));
+        b->setMinimumHeight(34);
+    }
 
     alPulsar(BitBtn4, this, &TFPrincipal::BitBtn4Click);
     alPulsar(BitBtn2, this, &TFPrincipal::BitBtn2Click);

@@ -28,24 +28,19 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-QCheckBox* caption(const QString& text, const char* name, QWidget* parent) {
-    auto* c = nombrar(new QCheckBox(text, parent), name, text);
-    c->setFont(fuenteRotulo());
-    return c;
-}
-
-QComboBox* combo(const QStringList& items, int current, const char* name, const QString& access,
-                 QWidget* parent) {
-    auto* c = nombrar(new QComboBox(parent), name, access);
+// The filters' and the period's lists: fixed items, typed text only chooses.
+QComboBox* lista(QWidget* parent, const char* name, const QString& accesible,
+                 const QStringList& items, int actual) {
+    auto* c = nombrar(new QComboBox(parent), name, accesible);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(items);
-    c->setCurrentIndex(current);
+    c->setCurrentIndex(actual);
     return c;
 }
 
 // Pictures of the three small buttons, drawn so that they scale cleanly.
-QIcon picture(char kind) {
+QIcon dibujo(char kind) {
     QPixmap pm(24, 24);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -72,13 +67,15 @@ QIcon picture(char kind) {
     return QIcon(pm);
 }
 
-QToolButton* speedButton(char kind, const char* name, const QString& access, QWidget* parent) {
-    auto* b = nombrar(new QToolButton(parent), name, access);
-    b->setIcon(picture(kind));
+// Unlike the employee screen's flat buttons these take the application's
+// button look, as they always have on this screen.
+QToolButton* botonRapido(QWidget* parent, const char* name, const QString& accesible, char kind) {
+    auto* b = nombrar(new QToolButton(parent), name, accesible);
+    b->setIcon(dibujo(kind));
     b->setIconSize(QSize(24, 24));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
-    if (kind != 'b') b->setToolTip(access);
+    if (kind != 'b') b->setToolTip(accesible);
     return b;
 }
 
@@ -144,15 +141,15 @@ TForm1::TForm1(QWidget* parent)
 }
 
 void TForm1::crearFiltros() {
-    CBDireccion = caption(QStringLiteral("Por Dirección:"), "CBDireccion", this);
+    CBDireccion = casilla(this, "CBDireccion", QStringLiteral("Por Dirección:"));
     CBDireccion->setToolTip(QStringLiteral("Debe elegirlo para filtrar por área"));
     LCBDireccion = nombrar(new DBLookupComboBox(this), "LCBDireccion", QStringLiteral("Dirección"));
 
-    CBNombre = caption(QStringLiteral("Por Nombre:"), "CBNombre", this);
-    auto edit = [this](const char* name, const QString& access) {
-        auto* e = nombrar(new QLineEdit(this), name, access);
+    CBNombre = casilla(this, "CBNombre", QStringLiteral("Por Nombre:"));
+    auto edit = [this](const char* name, const QString& accesible) {
+        auto* e = nombrar(new QLineEdit(this), name, accesible);
         e->setValidator(new UpperValidator(e));  // names are kept in capitals
-        e->setPlaceholderText(access);
+        e->setPlaceholderText(accesible);
         return e;
     };
     ENombre = edit("ENombre", QStringLiteral("Nombre"));
@@ -160,53 +157,48 @@ void TForm1::crearFiltros() {
     EAMaterno = edit("EAMaterno", QStringLiteral("Apellido materno"));
 
     Label3 = etiqueta(this, "Label3", QStringLiteral("Tipo de Puesto:"));
-    CBTipoPuesto = combo(tiposPuestoFiltro(), 0, "CBTipoPuesto", Label3->text(), this);
+    CBTipoPuesto = lista(this, "CBTipoPuesto", Label3->text(), tiposPuestoFiltro(), 0);
     CBTipoPuesto->setMinimumContentsLength(22);
     Label3->setBuddy(CBTipoPuesto);
 
-    CBJefes = caption(QStringLiteral("Sólo jefes:"), "CBJefes", this);
+    CBJefes = casilla(this, "CBJefes", QStringLiteral("Sólo jefes:"));
     // As the check box's click event always did, this follows any change of
     // the tick, also one made by the program.
     connect(CBJefes, &QCheckBox::toggled, this, [this] { guarded([this] { CBJefesClick(); }); });
-    BitBtn2 = nombrar(new QPushButton(QStringLiteral("Buscar"), this), "BitBtn2",
-                      QStringLiteral("Buscar"));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    BitBtn2 = boton(this, "BitBtn2", QStringLiteral("Buscar"), QStyle::SP_FileDialogContentsView);
     alPulsar(BitBtn2, this, &TForm1::BitBtn2Click);
-    SpeedButton1 = speedButton('f', "SpeedButton1", QStringLiteral("Filtrar resultados"), this);
+    SpeedButton1 = botonRapido(this, "SpeedButton1", QStringLiteral("Filtrar resultados"), 'f');
     alPulsar(SpeedButton1, this, &TForm1::SpeedButton1Click);
-    SpeedButton2 = speedButton('x', "SpeedButton2", QStringLiteral("Exportar a Excel"), this);
+    SpeedButton2 = botonRapido(this, "SpeedButton2", QStringLiteral("Exportar a Excel"), 'x');
     alPulsar(SpeedButton2, this, &TForm1::SpeedButton2Click);
-    SpeedButton3 = speedButton('b', "SpeedButton3", QStringLiteral("Formato en blanco"), this);
+    SpeedButton3 = botonRapido(this, "SpeedButton3", QStringLiteral("Formato en blanco"), 'b');
     alPulsar(SpeedButton3, this, &TForm1::SpeedButton3Click);
 }
 
 void TForm1::crearPie() {
-    BitBtn3 = nombrar(new QPushButton(QStringLiteral("Ir al registro actual"), this), "BitBtn3",
-                      QStringLiteral("Ir al registro actual"));
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    BitBtn3 = boton(this, "BitBtn3", QStringLiteral("Ir al registro actual"), QStyle::SP_ArrowBack);
     BitBtn3->setDefault(true);
     alPulsar(BitBtn3, this, &TForm1::BitBtn3Click);
 
     Label1 = etiqueta(this, "Label1", QStringLiteral("Período:"));
-    CBPeriodo = combo(periodos(), 0, "CBPeriodo", QStringLiteral("Período"), this);
-    CBMesesJefe = combo(meses(), 2, "CBMesesJefe", QStringLiteral("Mes"), this);
+    CBPeriodo = lista(this, "CBPeriodo", QStringLiteral("Período"), periodos(), 0);
+    CBMesesJefe = lista(this, "CBMesesJefe", QStringLiteral("Mes"), meses(), 2);
     CBMesesJefe->hide();
     Label1->setBuddy(CBPeriodo);
 
     Label2 = etiqueta(this, "Label2", QStringLiteral("Año:"));
     QStringList anios;
     for (int a = 2012; a <= 2028; ++a) anios << QString::number(a);
-    CBAnio = combo(anios, 0, "CBAnio", QStringLiteral("Año"), this);
+    CBAnio = lista(this, "CBAnio", QStringLiteral("Año"), anios, 0);
     Label2->setBuddy(CBAnio);
 
-    BitBtn1 = nombrar(new QPushButton(QStringLiteral("Emitir Cédulas"), this), "BitBtn1",
-                      QStringLiteral("Emitir Cédulas"));
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    BitBtn1 =
+        boton(this, "BitBtn1", QStringLiteral("Emitir Cédulas"), QStyle::SP_FileDialogDetailedView);
     alPulsar(BitBtn1, this, &TForm1::BitBtn1Click);
-    BitBtn4 = nombrar(new QPushButton(QStringLiteral("&Salir"), this), "BitBtn4",
-                      QStringLiteral("Salir"));
-    BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BitBtn4 = boton(this, "BitBtn4", QStringLiteral("&Salir"), QStyle::SP_DialogCloseButton);
     alPulsar(BitBtn4, this, &TForm1::BitBtn4Click);
+    // Enter presses the focused button here, as it always has on this screen.
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4}) b->setAutoDefault(true);
 }
 
 void TForm1::ordenarTabulacion() {

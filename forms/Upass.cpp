@@ -56,47 +56,46 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(463, 191);
 
-    const QFont labelFont = fuenteRotulo();
-    QFont boxFont(QStringLiteral("Arial"), 12);
+    crearControles();
+    colocarControles();
+    DBLookupComboBox1->OnCloseUp = [this] { DBLookupComboBox1CloseUp(); };
 
-    Label2 = new QLabel(QStringLiteral("Elija al usuario"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(labelFont);
-    DBLookupComboBox1 = new DBLookupComboBox(this);
-    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    QString motivo;
+    if (AbrirConexion(dm->Conector, QStringLiteral("Kastrelia"), QString(),
+                      QStringLiteral("kiw572"), &motivo)) {
+        guarded([] { dm->Tusuarios.Open(); });
+    } else {
+        showError(motivo);
+    }
+    DBLookupComboBox1->setListSource(&dm->DSUsuarios, QStringLiteral("ide"),
+                                     {QStringLiteral("Usuario")});
+}
+
+void TPasswordDlg::crearControles() {
+    const QFont boxFont(QStringLiteral("Arial"), 12);
+    Label2 = etiqueta(this, "Label2", QStringLiteral("Elija al usuario"));
+    DBLookupComboBox1 = listaDatos(this, "DBLookupComboBox1", Label2);
     DBLookupComboBox1->setFont(boxFont);
-    DBLookupComboBox1->setAccessibleName(Label2->text());
-    Label2->setBuddy(DBLookupComboBox1);
-
-    Label1 = new QLabel(QStringLiteral("Ingrese la contraseña:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(labelFont);
-    Password = new QLineEdit(this);
-    Password->setObjectName(QStringLiteral("Password"));
+    Label1 = etiqueta(this, "Label1", QStringLiteral("Ingrese la contraseña:"));
+    Password = editLibre(this, "Password", Label1);
     Password->setFont(boxFont);
     Password->setEchoMode(QLineEdit::Password);
-    Password->setAccessibleName(Label1->text());
-    Label1->setBuddy(Password);
 
-    BitBtn1 = new QPushButton(QStringLiteral("Aceptar"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setIcon(iconoEstandar(this, QStyle::SP_DialogOkButton));
+    BitBtn1 = boton(this, "BitBtn1", QStringLiteral("Aceptar"), QStyle::SP_DialogOkButton);
     BitBtn1->setDefault(true);
-    BitBtn1->setAutoDefault(true);
-    BitBtn1->setAccessibleName(QStringLiteral("Aceptar"));
-    CancelBtn = new QPushButton(QStringLiteral("Cancelar"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setIcon(iconoEstandar(this, QStyle::SP_DialogCancelButton));
+    CancelBtn = boton(this, "CancelBtn", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton);
     // Enter presses the focused button; "Aceptar" when no button has the focus.
+    BitBtn1->setAutoDefault(true);
     CancelBtn->setAutoDefault(true);
-    CancelBtn->setAccessibleName(QStringLiteral("Cancelar"));
+    alPulsar(BitBtn1, this, &TPasswordDlg::BitBtn1Click);
+    alPulsar(CancelBtn, this, &TPasswordDlg::CancelBtnClick);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = nombrar(new QLabel(this), "Image1", QStringLiteral("Llaves y usuarios"));
     Image1->setPixmap(keysAndUsers());
     Image1->setFixedSize(92, 105);
-    Image1->setAccessibleName(QStringLiteral("Llaves y usuarios"));
+}
 
+void TPasswordDlg::colocarControles() {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(16, 12, 12, 12);
     grid->setVerticalSpacing(4);
@@ -116,20 +115,6 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent) {
     setTabOrder(CancelBtn, DBLookupComboBox1);
     setTabOrder(DBLookupComboBox1, BitBtn1);
     Password->setFocus();
-
-    alPulsar(BitBtn1, this, &TPasswordDlg::BitBtn1Click);
-    alPulsar(CancelBtn, this, &TPasswordDlg::CancelBtnClick);
-    DBLookupComboBox1->OnCloseUp = [this] { DBLookupComboBox1CloseUp(); };
-
-    QString motivo;
-    if (AbrirConexion(dm->Conector, QStringLiteral("Kastrelia"), QString(),
-                      QStringLiteral("kiw572"), &motivo)) {
-        guarded([] { dm->Tusuarios.Open(); });
-    } else {
-        showError(motivo);
-    }
-    DBLookupComboBox1->setListSource(&dm->DSUsuarios, QStringLiteral("ide"),
-                                     {QStringLiteral("Usuario")});
 }
 
 // The list's popup closes while the children are destroyed, after this

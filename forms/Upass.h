@@ -31,6 +31,10 @@ class TPasswordDlg : public QDialog {
   protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
+
+  private:
+    void crearControles();
+    void colocarControles();
 };
 
 extern TPasswordDlg* PasswordDlg;

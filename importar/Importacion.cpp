@@ -19,13 +19,6 @@
 
 namespace kastrel {
 
-namespace {
-
-struct DefTabla {
-    QString nombre;
-    QStringList columnas;
-};
-
 // In this order, so that the catalogues' and users' keys are known when the
 // rows that point at them arrive. The log has no key in the old file.
 const std::vector<DefTabla>& tablasDelRegistro() {
@@ -40,6 +33,8 @@ const std::vector<DefTabla>& tablasDelRegistro() {
     };
     return t;
 }
+
+namespace {
 
 struct Interrumpida {};
 

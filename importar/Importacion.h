@@ -7,6 +7,14 @@
 
 namespace kastrel {
 
+// A table of the old file and the columns brought across from it.
+struct DefTabla {
+    QString nombre;
+    QStringList columnas;
+};
+// The five tables, in the order they are imported.
+const std::vector<DefTabla>& tablasDelRegistro();
+
 // What happened to one table of the old file.
 struct CuentaTabla {
     QString tabla;

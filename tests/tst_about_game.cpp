@@ -4,33 +4,17 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 
+#include "Modales.h"
 #include "UAcerca.h"
 #include "UBoard.h"
 
 using namespace bloquix;
 
 namespace {
-
-// Runs `accion`, which may open a modal window; returns the modal window that was open
-// meanwhile (or null) after `responder` has dealt with it.
-QWidget* ModalDurante(const std::function<void()>& accion,
-                      const std::function<void(QWidget*)>& responder) {
-    QWidget* visto = nullptr;
-    bool hecho = false;
-    QTimer::singleShot(100, [&] {
-        visto = QApplication::activeModalWidget();
-        if (visto) responder(visto);
-        hecho = true;
-    });
-    accion();
-    if (!QTest::qWaitFor([&] { return hecho; }, 5000)) return nullptr;
-    return visto;
-}
-
-void Rechazar(QWidget* w) { static_cast<QDialog*>(w)->reject(); }
 
 struct Foto {
     TBoard board;
@@ -43,6 +27,9 @@ Foto Tomar(const TGameBoard& g) {
     const TGameRules& r = g.Reglas();
     return {r.fBoard, r.fPosRow, r.fPosCol, r.fCurPiece};
 }
+
+// No pass of the game loop is due: nothing but a key could move the board.
+bool Detenido(const TGameBoard& g) { return !g.findChild<QTimer*>("fCiclo")->isActive(); }
 
 void Flechas(QWidget* w) {
     for (auto k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down})
@@ -90,8 +77,8 @@ void TestAboutGame::twoModifiersDoNothing() {
     QTest::keyClick(&a, Qt::Key_F5, Qt::KeyboardModifiers(mods));
     QCOMPARE(a.Tag(), 0);
     auto* image2 = a.findChild<QLabel*>("Image2");
-    QWidget* modal = ModalDurante([&] { QTest::mouseClick(image2, Qt::LeftButton); }, Rechazar);
-    QCOMPARE(modal, nullptr);
+    QVERIFY(
+        !modales::siguiente([&] { QTest::mouseClick(image2, Qt::LeftButton); }, modales::cerrar));
     QVERIFY(!GameBoard->isVisible());
 }
 
@@ -128,12 +115,13 @@ void TestAboutGame::armingSurvivesCloseAndReopen() {
         a.show();
         QVERIFY(QTest::qWaitForWindowExposed(&a));
         bool aboutVisible = false;
-        QWidget* modal = ModalDurante([&] { QTest::mouseClick(image2, Qt::LeftButton); },
-                                      [&](QWidget* w) {
-                                          aboutVisible = a.isVisible();
-                                          Rechazar(w);
-                                      });
-        QCOMPARE(modal, GameBoard);
+        const modales::Visto modal =
+            modales::siguiente([&] { QTest::mouseClick(image2, Qt::LeftButton); },
+                               [&](QWidget* w) {
+                                   aboutVisible = a.isVisible();
+                                   modales::cerrar(w);
+                               });
+        QCOMPARE(modal.ventana, GameBoard);
         QVERIFY(aboutVisible);
         QCOMPARE(a.Tag(), 1);
         a.accept();
@@ -148,7 +136,7 @@ void TestAboutGame::keysBlockedBeforeNuevo() {
     QCOMPARE(g.findChild<QWidget*>("Cliente")->size(), QSize(322, 412));
     const Foto antes = Tomar(g);
     Flechas(&g);
-    QTest::qWait(250);
+    QVERIFY(Detenido(g));
     QVERIFY(Tomar(g) == antes);
     QCOMPARE(g.Reglas().fPosRow, -4);
     QVERIFY(!g.Jugando());
@@ -176,7 +164,7 @@ void TestAboutGame::keysBlockedAfterGameOver() {
 
     const Foto antes = Tomar(g);
     Flechas(&g);
-    QTest::qWait(250);
+    QVERIFY(Detenido(g));
     QVERIFY(Tomar(g) == antes);
 
     g.findChild<QAction*>("Nuevo1")->trigger();
@@ -194,29 +182,34 @@ void TestAboutGame::salirAsksAndKeepsTheBoard() {
     QVERIFY(QTest::qWaitForWindowExposed(&g));
     g.findChild<QAction*>("Nuevo1")->trigger();
     auto* salir = g.findChild<QAction*>("Salir1");
-    auto responder = [](QMessageBox::StandardButton b) {
-        return [b](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            QVERIFY(box);
-            QCOMPARE(box->text(), QStringLiteral("¿Quieres salir?"));
-            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
-            box->button(b)->click();
-        };
+    bool siPorDefecto = false;
+    auto responder = [&](QMessageBox::StandardButton b) {
+        return modales::siguiente([&] { salir->trigger(); },
+                                  [&](QWidget* w) {
+                                      auto* box = qobject_cast<QMessageBox*>(w);
+                                      siPorDefecto = box && box->defaultButton() ==
+                                                                box->button(QMessageBox::Yes);
+                                      modales::pulsar(b)(w);
+                                  })
+            .texto;
     };
-    QVERIFY(ModalDurante([&] { salir->trigger(); }, responder(QMessageBox::No)));
+    QCOMPARE(responder(QMessageBox::No), QStringLiteral("¿Quieres salir?"));
+    QVERIFY(siPorDefecto);
     QVERIFY(g.isVisible());
     QVERIFY(g.Jugando());
     const int fila = g.Reglas().fPosRow;
     QTRY_VERIFY(g.Reglas().fPosRow != fila);  // still falling
 
-    QVERIFY(ModalDurante([&] { salir->trigger(); }, responder(QMessageBox::Yes)));
+    siPorDefecto = false;
+    QCOMPARE(responder(QMessageBox::Yes), QStringLiteral("¿Quieres salir?"));
+    QVERIFY(siPorDefecto);
     QVERIFY(!g.isVisible());
     QVERIFY(!g.Jugando());
     const Foto antes = Tomar(g);
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
     Flechas(&g);
-    QTest::qWait(250);
+    QVERIFY(Detenido(g));
     QVERIFY(Tomar(g) == antes);
 }
 

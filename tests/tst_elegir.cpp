@@ -36,14 +36,13 @@ class TstElegir : public QObject {
     // Opens the selection screen from the issue screen, runs `steps` on it,
     // then presses `last` ("Filtrar" or "Salir").
     void select(const std::function<void()>& steps, QPushButton* TFElegir::*last) {
-        QVERIFY(
-            modales::respondiendo([] { QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton); },
-                                  [&](QWidget* w) {
-                                      if (w == FElegir) steps();
-                                      if (FElegir->isVisible())
-                                          QTest::mouseClick(FElegir->*last, Qt::LeftButton);
-                                      if (w->isVisible()) w->close();
-                                  }));
+        QVERIFY(modales::siguiente([] { QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton); },
+                                   [&](QWidget* w) {
+                                       if (w == FElegir) steps();
+                                       if (FElegir->isVisible())
+                                           QTest::mouseClick(FElegir->*last, Qt::LeftButton);
+                                       if (w->isVisible()) w->close();
+                                   }));
         QVERIFY(!FElegir->isVisible());
     }
 
@@ -255,7 +254,8 @@ class TstElegir : public QObject {
         QFETCH(QString, respaldo);
         QFETCH(int, copias);
         // A copy beside the program is made of a file register only.
-        if (dm->Conector.engine() == Engine::PostgreSQL) QSKIP("Respaldo de un registro de archivo");
+        if (dm->Conector.engine() == Engine::PostgreSQL)
+            QSKIP("Respaldo de un registro de archivo");
         const QDir carpeta(QCoreApplication::applicationDirPath());
         const QString ajustes = carpeta.filePath(QStringLiteral("Kastrelia.conf"));
         const QStringList antes = carpeta.entryList({QStringLiteral("Kastrelia-auto-*.db")});

@@ -49,23 +49,23 @@ class TstEmitir : public QObject {
         Shown s;
         const QString pdf = dir.filePath(QStringLiteral("vista.pdf"));
         QFile::remove(pdf);
-        const bool opened =
-            modales::respondiendo([button] { QTest::mouseClick(button, Qt::LeftButton); },
-                                  [&](QWidget* w) {
-                                      if (auto* box = qobject_cast<QMessageBox*>(w))
-                                          s.box = box->text();
-                                      if (auto* p = qobject_cast<PreviewWindow*>(w)) {
-                                          s.preview = true;
-                                          s.pages = p->pageCount();
-                                          s.title = p->windowTitle();
-                                          try {
-                                              if (s.pages > 0) p->exportPdfTo(pdf);
-                                          } catch (const Error& e) {
-                                              s.box = e.message();
-                                          }
-                                      }
-                                      w->close();
-                                  });
+        const bool opened = static_cast<bool>(
+            modales::siguiente([button] { QTest::mouseClick(button, Qt::LeftButton); },
+                               [&](QWidget* w) {
+                                   if (auto* box = qobject_cast<QMessageBox*>(w))
+                                       s.box = box->text();
+                                   if (auto* p = qobject_cast<PreviewWindow*>(w)) {
+                                       s.preview = true;
+                                       s.pages = p->pageCount();
+                                       s.title = p->windowTitle();
+                                       try {
+                                           if (s.pages > 0) p->exportPdfTo(pdf);
+                                       } catch (const Error& e) {
+                                           s.box = e.message();
+                                       }
+                                   }
+                                   w->close();
+                               }));
         if (!opened) return s;
         if (QFile::exists(pdf)) {
             QProcess text;
@@ -267,16 +267,16 @@ class TstEmitir : public QObject {
         setControls(false, QStringLiteral("ADMINISTRATIVO"), QStringLiteral("Tercero"),
                     QStringLiteral("MARZO"), QStringLiteral("2027"));
         QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
-        modales::respondiendo([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); },
-                              [](QWidget* w) { w->close(); });
+        modales::siguiente([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); },
+                           [](QWidget* w) { w->close(); });
         QCOMPARE(leerEmisiones(c, {}, {}).size(), size_t(0));
-        modales::respondiendo([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); },
-                              [&](QWidget* w) {
-                                  auto* p = qobject_cast<PreviewWindow*>(w);
-                                  for (int i = 0; p && i < 2; ++i)
-                                      p->exportPdfTo(dir.filePath(QStringLiteral("e.pdf")));
-                                  w->close();
-                              });
+        modales::siguiente([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); },
+                           [&](QWidget* w) {
+                               auto* p = qobject_cast<PreviewWindow*>(w);
+                               for (int i = 0; p && i < 2; ++i)
+                                   p->exportPdfTo(dir.filePath(QStringLiteral("e.pdf")));
+                               w->close();
+                           });
         QVERIFY(press(Form1->SpeedButton3).preview);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
         const std::vector<Emision> emisiones = leerEmisiones(c, {}, {});

@@ -78,8 +78,7 @@ Filas leerDestino(const QString& ruta, const char* tabla, const QStringList& col
     Filas filas;
     while (st.step()) {
         QStringList fila;
-        for (int k = 0; k < columnas.size(); ++k)
-            fila << st.string(k);
+        for (int k = 0; k < columnas.size(); ++k) fila << st.string(k);
         filas.push_back(fila);
     }
     return filas;
@@ -325,13 +324,15 @@ void TestImportar::interrumpida() {
     QProcess p;
     p.start(admintool::path(), {QStringLiteral("importar"), carpeta.filePath("grande.mdb"),
                                 carpeta.filePath("Kastrelia.db")});
+    // Stopped while its transaction is open: the temporary register's journal is there.
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return carpeta.entryList({".Kastrelia.db.importando-*"}, QDir::Files | QDir::Hidden)
-                       .size() > 0;
+            return !carpeta
+                        .entryList({".Kastrelia.db.importando-*-journal"},
+                                   QDir::Files | QDir::Hidden)
+                        .isEmpty();
         },
         30000));
-    QTest::qWait(200);
     p.terminate();
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 130);

@@ -13,6 +13,7 @@
 #include "KastrelTestDb.h"
 #include "Legible.h"
 #include "Messages.h"
+#include "Modales.h"
 #include "Theme.h"
 #include "UPrincipal.h"
 #include "Uconexion.h"
@@ -25,15 +26,6 @@ class TstLogin : public QObject {
     Q_OBJECT
     QStringList failures;
     QStringList boxes;
-
-    void closeBoxesAsTheyCome() {
-        QTimer::singleShot(0, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                boxes << box->text();
-                box->accept();
-            }
-        });
-    }
 
     void chooseUser(const QString& name) {
         auto* combo = PasswordDlg->DBLookupComboBox1;
@@ -49,8 +41,7 @@ class TstLogin : public QObject {
         else
             PasswordDlg->DBLookupComboBox1->setCurrentIndex(-1);
         PasswordDlg->Password->setText(pass);
-        closeBoxesAsTheyCome();
-        QTest::mouseClick(PasswordDlg->BitBtn1, Qt::LeftButton);
+        boxes << modales::cajas([] { QTest::mouseClick(PasswordDlg->BitBtn1, Qt::LeftButton); });
     }
 
   private slots:
@@ -125,7 +116,7 @@ class TstLogin : public QObject {
         boxes.clear();
         dm->Tusuarios.First();
         login(user, pass);
-        QTRY_COMPARE(boxes, QStringList{QStringLiteral("Acceso Denegado")});
+        QCOMPARE(boxes, QStringList{QStringLiteral("Acceso Denegado")});
         QVERIFY(PasswordDlg->isVisible());
         QVERIFY(!FPrincipal->isVisible());
         QCOMPARE(PasswordDlg->Password->text(), pass);

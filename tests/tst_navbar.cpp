@@ -14,37 +14,13 @@
 #include "DataSet.h"
 #include "KastrelTestDb.h"
 #include "Messages.h"
+#include "Modales.h"
 #include "NavBar.h"
 #include "Uconexion.h"
 
 using namespace kastrel;
 
 namespace {
-
-// Answers the message boxes that open while it lives and keeps their texts.
-class Respondedor {
-  public:
-    explicit Respondedor(QMessageBox::StandardButton respuesta) {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this, respuesta] {
-            auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!m) return;
-            textos << m->text();
-            siPorDefecto =
-                m->defaultButton() &&
-                static_cast<QAbstractButton*>(m->defaultButton()) == m->button(QMessageBox::Yes);
-            QAbstractButton* b =
-                m->button(respuesta) ? m->button(respuesta) : m->button(QMessageBox::Ok);
-            b->click();
-        });
-        timer.start();
-    }
-    QStringList textos;
-    bool siPorDefecto = false;
-
-  private:
-    QTimer timer;
-};
 
 // A table screen as the three real ones are made: its table, a data source
 // whose hook runs action 6 on the edit state, one bound edit box and the bar.
@@ -322,11 +298,17 @@ void TestNavBar::steps() {
                                                     : nullptr;
         if (boton) {
             QVERIFY2(boton->isEnabled(), qPrintable(paso + QStringLiteral(" is disabled")));
-            Respondedor r(c == 'x' ? QMessageBox::No : QMessageBox::Yes);
-            QTest::mouseClick(boton, Qt::LeftButton);
-            vistos << r.textos;
-            if (c == 'X' && r.textos.value(0) == QStringLiteral("Está Seguro de eliminar"))
-                QVERIFY2(r.siPorDefecto, "Yes is the default answer");
+            const auto respuesta = c == 'x' ? QMessageBox::No : QMessageBox::Yes;
+            bool siPorDefecto = false;
+            const QStringList textos =
+                modales::cajas([&] { QTest::mouseClick(boton, Qt::LeftButton); },
+                               [&](QMessageBox* m) {
+                                   siPorDefecto = m->defaultButton() == m->button(QMessageBox::Yes);
+                                   modales::pulsar(m, respuesta);
+                               });
+            vistos << textos;
+            if (c == 'X' && textos.value(0) == QStringLiteral("Está Seguro de eliminar"))
+                QVERIFY2(siPorDefecto, "Yes is the default answer");
         } else if (c == 'T') {
             QTest::keyClicks(p->nombre, QStringLiteral("Z"));
             // The box keeps what was typed while the edit starts under it.

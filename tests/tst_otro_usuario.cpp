@@ -109,18 +109,24 @@ void TestOtroUsuario::registroOcupadoSeVeEsperar() {
     OtroEscritorio otro;
     otro.bloquear();
     bool cursorDeEspera = false, avisoVisible = false, soltado = false;
-    QTimer::singleShot(600, [&] {
-        cursorDeEspera = QApplication::overrideCursor() &&
-                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    // The other desk lets go once the wait sign is up.
+    QTimer mirar;
+    mirar.setInterval(20);
+    connect(&mirar, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("EsperaOtroUsuario") && w->isVisible())
                 avisoVisible = static_cast<QLabel*>(w)->text().startsWith(
                     QStringLiteral("Esperando a otro usuario"));
+        if (!avisoVisible || soltado) return;
+        cursorDeEspera = QApplication::overrideCursor() &&
+                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         otro.ejecutar("COMMIT");
         soltado = true;
     });
+    mirar.start();
     fallos.clear();
     Form1->BitBtn2Click();
+    mirar.stop();
     QVERIFY(soltado);
     QVERIFY(cursorDeEspera);
     QVERIFY(avisoVisible);

@@ -13,6 +13,7 @@
 #include "DataControls.h"
 #include "KastrelTestDb.h"
 #include "Messages.h"
+#include "Modales.h"
 #include "NavBar.h"
 #include "Teclado.h"
 #include "UAcerca.h"
@@ -31,26 +32,6 @@ namespace {
 
 const QString kArea51 = QStringLiteral("UNIDAD DE TRANSPARENCIA, ARCHIVO Y DATOS PERSONALES");
 const QString k35a(35, QLatin1Char('A')), k35b(35, QLatin1Char('B')), k35c(35, QLatin1Char('C'));
-
-// Runs accion, which opens a modal window; responder deals with it. Gives the
-// modal window's object name ("" when none opened).
-QString conModal(const std::function<void()>& accion,
-                 const std::function<void(QWidget*)>& responder) {
-    QString visto;
-    QTimer t;
-    t.setInterval(10);
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        if (QWidget* m = QApplication::activeModalWidget(); m && visto.isEmpty()) {
-            visto = m->objectName();
-            responder(m);
-        }
-    });
-    t.start();
-    accion();
-    return visto;
-}
-
-void cerrar(QWidget* w) { static_cast<QDialog*>(w)->reject(); }
 
 void elegir(DBLookupComboBox* lista, const QString& texto) {
     const int i = lista->findText(texto);
@@ -427,10 +408,7 @@ void TestPrincipal::logEntries() {
         else if (paso == QLatin1String("J"))
             f->DBCheckBox1->click();
         else if (paso == QLatin1String("X")) {
-            conModal([&] { b->BtnEliminar->click(); },
-                     [](QWidget* m) {
-                         static_cast<QMessageBox*>(m)->button(QMessageBox::Yes)->click();
-                     });
+            modales::siguiente([&] { b->BtnEliminar->click(); }, modales::pulsar(QMessageBox::Yes));
         } else if (paso.startsWith(QLatin1String("1=")))
             teclado::teclearEncima(f->DBEdit1, valor);
         else if (paso.startsWith(QLatin1String("2=")))
@@ -499,9 +477,7 @@ void TestPrincipal::failedLogRowKeepsNothing() {
     QVERIFY(f->TEmpleados.Locate(QStringLiteral("ide"), 2));
     const int filas = f->TEmpleados.RecordCount();
     if (accion == QLatin1String("X")) {
-        conModal(
-            [&] { b->BtnEliminar->click(); },
-            [](QWidget* m) { static_cast<QMessageBox*>(m)->button(QMessageBox::Yes)->click(); });
+        modales::siguiente([&] { b->BtnEliminar->click(); }, modales::pulsar(QMessageBox::Yes));
     } else {
         (accion == QLatin1String("E") ? b->BtnEditar : b->BtnNuevo)->click();
         teclado::teclearEncima(f->DBEdit1, QStringLiteral("BEATRIZ"));
@@ -554,12 +530,14 @@ void TestPrincipal::searchJump() {
     FBuscar->QBuscar.setSQL(QStringLiteral("SELECT ide, Nombre FROM Empleados WHERE ide = 6"));
     const QString antes = banderas();
     const QString visto =
-        conModal([&] { f->BitBtn4->click(); },
-                 [&](QWidget* m) {
-                     QCOMPARE(FBuscar->QBuscar.FieldByName(QStringLiteral("Nombre")).AsString(),
-                              QStringLiteral("ÚLTIMO"));
-                     static_cast<QDialog*>(m)->done(resultado);
-                 });
+        modales::siguiente(
+            [&] { f->BitBtn4->click(); },
+            [&](QWidget* m) {
+                QCOMPARE(FBuscar->QBuscar.FieldByName(QStringLiteral("Nombre")).AsString(),
+                         QStringLiteral("ÚLTIMO"));
+                static_cast<QDialog*>(m)->done(resultado);
+            })
+            .nombre;
     QCOMPARE(visto, QStringLiteral("FBuscar"));
     QCOMPARE(f->TEmpleados.FieldByName(QStringLiteral("ide")).AsInteger(), ide);
     QCOMPARE(banderas(), antes);
@@ -585,11 +563,12 @@ void TestPrincipal::catalogueReloadsItsList() {
     auto* b = FPrincipal->findChild<QAbstractButton*>(boton);
     auto* l = FPrincipal->findChild<DBLookupComboBox*>(lista);
     const int antes = l->count();
-    const QString visto = conModal([&] { b->click(); },
-                                   [&](QWidget* m) {
-                                       dm->Conector.execNative(alta);
-                                       cerrar(m);
-                                   });
+    const QString visto = modales::siguiente([&] { b->click(); },
+                                             [&](QWidget* m) {
+                                                 dm->Conector.execNative(alta);
+                                                 modales::cerrar(m);
+                                             })
+                              .nombre;
     QCOMPARE(visto, QStringLiteral("FCatalogos"));
     QCOMPARE(l->count(), antes + 1);
 }
@@ -610,7 +589,7 @@ void TestPrincipal::opensScreens() {
     QFETCH(QString, pantalla);
     auto* b = FPrincipal->findChild<QAbstractButton*>(boton);
     QVERIFY(b);
-    const QString visto = conModal([&] { b->click(); }, cerrar);
+    const QString visto = modales::siguiente([&] { b->click(); }, modales::cerrar).nombre;
     QCOMPARE(visto, pantalla);
     if (pantalla == QLatin1String("Form1")) QVERIFY(Form1->TAreas.Active());
     QCOMPARE(fallas, QStringList());

@@ -123,13 +123,12 @@ void TestRejillas::soloElegidoSeEscribe() {
         QCOMPARE(ds.State(), DataSetState::Browse);
     };
     if (seleccion) {
-        QVERIFY(
-            modales::respondiendo([] { QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton); },
-                                  [&](QWidget* w) {
-                                      if (w == FElegir)
-                                          prueba(FElegir->JvDBUltimGrid1, FElegir->QElegir);
-                                      w->close();
-                                  }));
+        QVERIFY(modales::siguiente([] { QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton); },
+                                   [&](QWidget* w) {
+                                       if (w == FElegir)
+                                           prueba(FElegir->JvDBUltimGrid1, FElegir->QElegir);
+                                       w->close();
+                                   }));
     } else {
         prueba(Form1->JvDBUltimGrid1, Form1->QConsultas);
     }

@@ -183,12 +183,12 @@ class TstReportes : public QObject {
         chooseArea(QVariant());
         Form1->CBDireccion->setChecked(true);
         QString shown;
-        QVERIFY(modales::respondiendo([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); },
-                                      [&](QWidget* w) {
-                                          auto* box = qobject_cast<QMessageBox*>(w);
-                                          if (box) shown = box->text();
-                                          w->close();
-                                      }));
+        QVERIFY(modales::siguiente([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); },
+                                   [&](QWidget* w) {
+                                       auto* box = qobject_cast<QMessageBox*>(w);
+                                       if (box) shown = box->text();
+                                       w->close();
+                                   }));
         QCOMPARE(shown, QStringLiteral("Debe elegir una dirección"));
         QCOMPARE(Form1->QConsultas.SQL(), before);
         QCOMPARE(ides(Form1->QConsultas), QList<int>({5, 2}));
@@ -275,7 +275,7 @@ class TstReportes : public QObject {
         const QString target = dir.filePath(QStringLiteral("candidatos"));
         QStringList filters;
         auto save = [&](const QString& name, QString* offered = nullptr) {
-            return modales::respondiendo(
+            return modales::siguiente(
                 [] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
                 [&](QWidget* w) {
                     auto* d = qobject_cast<QFileDialog*>(w);
@@ -314,29 +314,25 @@ class TstReportes : public QObject {
     void exportFailuresAreShown() {
         // No list yet: said so, no dialog.
         Form1->QConsultas.Close();
-        QString shown;
-        auto tellBox = [&](QWidget* w) {
-            if (auto* box = qobject_cast<QMessageBox*>(w)) shown = box->text();
-            w->close();
-        };
-        QVERIFY(modales::respondiendo(
-            [] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); }, tellBox));
+        const QString shown =
+            modales::siguiente([] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
+                               modales::cerrar)
+                .texto;
         QVERIFY2(shown.startsWith(QStringLiteral("No hay lista")), qPrintable(shown));
 
         // A folder where the file should go: the writer's message, through
         // the general error handler.
         search(false, false, true, QString());
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("carpeta.xlsx")));
-        QVERIFY(
-            modales::respondiendo([] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
-                                  [&](QWidget* w) {
-                                      auto* d = qobject_cast<QFileDialog*>(w);
-                                      if (!d) return w->close();
-                                      d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                                          ->setText(dir.filePath(QStringLiteral("carpeta.xlsx")));
-                                      d->QDialog::done(QDialog::Accepted);
-                                      return true;
-                                  }));
+        QVERIFY(modales::siguiente([] { QTest::mouseClick(Form1->SpeedButton2, Qt::LeftButton); },
+                                   [&](QWidget* w) {
+                                       auto* d = qobject_cast<QFileDialog*>(w);
+                                       if (!d) return w->close();
+                                       d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                                           ->setText(dir.filePath(QStringLiteral("carpeta.xlsx")));
+                                       d->QDialog::done(QDialog::Accepted);
+                                       return true;
+                                   }));
         QCOMPARE(failures.size(), 1);
         QVERIFY2(failures[0].startsWith(QStringLiteral("No se pudo guardar")),
                  qPrintable(failures[0]));

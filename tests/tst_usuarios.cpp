@@ -181,13 +181,9 @@ void TestUsuarios::listaGuardaOAnulaAntesDeMoverse() {
 }
 
 void TestUsuarios::revisarHistorial() {
-    bool encima = false;
-    QTimer::singleShot(0, [&] {
-        encima = QApplication::activeModalWidget() == FBitacora;
-        FBitacora->BitBtn2->click();
-    });
-    FUsuarios->BitBtn2->click();
-    QVERIFY(encima);
+    const modales::Visto encima = modales::siguiente([] { FUsuarios->BitBtn2->click(); },
+                                                     [](QWidget*) { FBitacora->BitBtn2->click(); });
+    QCOMPARE(encima.ventana, FBitacora);
     QVERIFY(FUsuarios->isVisible());
     QCOMPARE(FUsuarios->BitBtn2->accessibleName(), QStringLiteral("Revisar Historial"));
     QCOMPARE(FUsuarios->Edit1->accessibleName(), QStringLiteral("Repita Contraseña:"));
