@@ -360,12 +360,16 @@ Statement::~Statement() {
     server::clear(result);
 }
 
+void Statement::serverParam(int index) {
+    if (size_t(index) > params.size()) {
+        params.resize(size_t(index));
+        paramNull.resize(size_t(index), true);
+    }
+}
+
 void Statement::bind(int index, const QVariant& value) {
     if (!stmt) {
-        if (size_t(index) > params.size()) {
-            params.resize(size_t(index));
-            paramNull.resize(size_t(index), true);
-        }
+        serverParam(index);
         const bool null = !value.isValid() || value.isNull();
         paramNull[size_t(index - 1)] = null;
         if (!null) params[size_t(index - 1)] = server::paramText(value);
@@ -411,6 +415,17 @@ void Statement::bind(int index, const QVariant& value) {
 
 void Statement::bindAll(const std::vector<QVariant>& values) {
     for (size_t i = 0; i < values.size(); ++i) bind(int(i) + 1, values[i]);
+}
+
+void Statement::bindText(int index, QByteArrayView utf8) {
+    if (!stmt) {
+        serverParam(index);
+        paramNull[size_t(index - 1)] = false;
+        params[size_t(index - 1)] = utf8.toByteArray();
+        return;
+    }
+    const int rc = sqlite3_bind_text(stmt, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) throw DatabaseError(describeSqliteError(conn.handle(), rc));
 }
 
 void Statement::reset() {

@@ -152,6 +152,8 @@ class Statement {
 
     void bind(int index, const QVariant& value);  // 1-based
     void bindAll(const std::vector<QVariant>& values);
+    // Text already in UTF-8, bound without passing through QString.
+    void bindText(int index, QByteArrayView utf8);
     bool step();  // true while a row is there; throws on failure
     // Ready to run again with new values; many rows, one preparation.
     void reset();
@@ -174,6 +176,7 @@ class Statement {
 
   private:
     void runOnServer();
+    void serverParam(int index);  // makes room for the 1-based index
 
     Connection& conn;
     // SQLite

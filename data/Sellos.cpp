@@ -137,10 +137,14 @@ std::pair<qint64, QByteArray> ultimo(Connection& conn, const Cadena& c) {
     return r;
 }
 
-void guardarSello(Connection& conn, const Cadena& c, qint64 ide, qint64 anterior,
-                  QByteArrayView sello) {
-    conn.execNative(c.guardarSello, {ide, anterior < 0 ? QVariant() : QVariant(anterior),
-                                     QString::fromLatin1(sello.toByteArray().toHex())});
+// Writes one seal through `guardar`, the chain's prepared insert.
+void guardarSello(Statement& guardar, qint64 ide, qint64 anterior, QByteArrayView sello) {
+    guardar.bind(1, ide);
+    guardar.bind(2, anterior < 0 ? QVariant() : QVariant(anterior));
+    guardar.bindText(3, sello.toByteArray().toHex());
+    while (guardar.step()) {
+    }
+    guardar.reset();
 }
 
 // The chain with its statements and fixed start made once.
@@ -253,7 +257,8 @@ void sellarFila(Connection& conn, const Cadena& c, qint64 ide) {
                 .arg(ide)
                 .arg(c.tabla));
     QCryptographicHash h(QCryptographicHash::Sha256);
-    guardarSello(conn, c, ide, anteriorIde, encadenar(h, anterior, forma.vista()));
+    Statement guardar(conn, c.guardarSello);
+    guardarSello(guardar, ide, anteriorIde, encadenar(h, anterior, forma.vista()));
     if (tx) tx->commit();
 }
 
@@ -283,10 +288,12 @@ int sellarExistentes(Connection& conn, const Cadena& c) {
     Statement st(conn, QStringLiteral("SELECT ide, %1 FROM %2 ORDER BY ide")
                            .arg(lista(c.columnas, QString()), q(c.tabla)));
     const int n = int(c.columnas.size()) + 1;
+    // One insert prepared for the whole log: an import seals every row.
+    Statement guardar(conn, c.guardarSello);
     while (st.step()) {
         const qint64 ide = st.integer(0);
         anterior = encadenar(h, anterior, canonica(forma, c.cabeza, st, n)).toByteArray();
-        guardarSello(conn, c, ide, anteriorIde, anterior);
+        guardarSello(guardar, ide, anteriorIde, anterior);
         anteriorIde = ide;
         ++filas;
     }
