@@ -1,10 +1,11 @@
 // The cost of the sealed action log, in one run:
 //  1. saving employee edits through the employee screen's save path (the
 //     dataset, the log entry, its row) on a register without seals and on
-//     one with them; goal: the seal adds at most 10 % to a save;
+//     one with them, on disk and in memory; goal: the seal adds at most 10 %
+//     to a save on disk, where the program keeps its register;
 //  2. verifying a sealed log against a bare SHA-256 loop over the same
 //     bytes; goal: at most 1.5 times the bare hashing.
-//   bench_sellos [--disco] [EDICIONES [FILAS]]   (10,000 and 1,000,000 by default)
+//   bench_sellos [EDICIONES [FILAS]]   (10,000 and 1,000,000 by default)
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -180,20 +181,11 @@ double hashDesnudo(int n, QString& sello) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    // --disco: the edited registers on disk, where a register lives, and the
-    // save timed by the clock too, flush included.
-    const bool disco = args.removeAll(QStringLiteral("--disco")) > 0;
-    const int ediciones = args.size() > 0 ? args[0].toInt() : 10000;
-    const int filas = args.size() > 1 ? args[1].toInt() : 1000000;
-    // Otherwise in memory when the machine has a memory folder: there the
-    // seal's own cost is not hidden behind the disk's.
-    const QString plantilla = disco || !QDir(QStringLiteral("/dev/shm")).exists()
-                                  ? QDir::tempPath() + QStringLiteral("/bench_sellos-XXXXXX")
-                                  : QStringLiteral("/dev/shm/bench_sellos-XXXXXX");
-    QTemporaryDir dir(plantilla);
+// Saves `ediciones` edits on a register with seals and one without, in
+// `carpeta`, and prints what the seal adds; returns the added share of the
+// median round (clock on disk, CPU in memory).
+double medirGuardados(const QString& carpeta, bool disco, int ediciones) {
+    QTemporaryDir dir(carpeta + QStringLiteral("/bench_sellos-XXXXXX"));
     const QString sin = dir.filePath(QStringLiteral("sin.db")),
                   con = dir.filePath(QStringLiteral("con.db"));
     crear(sin, false);
@@ -218,24 +210,47 @@ int main(int argc, char* argv[]) {
             reloj[k].push_back(m[k].reloj);
         }
     }
-    std::printf("registros en %s\n", disco ? "disco" : "memoria");
+    std::printf("registros en %s\n",
+                disco ? "disco, como los guarda el programa"
+                      : "memoria (sin disco: el costo del sello a la vista, solo como referencia)");
     for (const auto& [nombre, m] : {std::pair{"sin", sinSellos}, std::pair{"con", conSellos}})
         std::printf(
             "guardar %d ediciones %s sellos: %8.1f ms de CPU, %8.1f ms de reloj "
             "(%.3f / %.3f ms cada una)\n",
             ediciones, nombre, m.cpu, m.reloj, m.cpu / ediciones, m.reloj / ediciones);
+    const double masCpu = (mediana(cpu[1]) / mediana(cpu[0]) - 1) * 100,
+                 masReloj = (mediana(reloj[1]) / mediana(reloj[0]) - 1) * 100;
     std::printf(
         "  el sello añade %+.1f %% de CPU y %+.1f %% de reloj por guardado en la vuelta mediana "
-        "de %d (meta: como mucho +10 %%);\n  en total %+.1f %% de CPU y %+.1f %% de reloj\n",
-        (mediana(cpu[1]) / mediana(cpu[0]) - 1) * 100,
-        (mediana(reloj[1]) / mediana(reloj[0]) - 1) * 100, vueltas,
-        (conSellos.cpu / sinSellos.cpu - 1) * 100, (conSellos.reloj / sinSellos.reloj - 1) * 100);
-    {
-        Connection c;
-        c.Open(con);
-        if (!verificar(c, cadenaHistorial()).integra()) std::printf("  ¡la cadena no verifica!\n");
+        "de %d;\n  en total %+.1f %% de CPU y %+.1f %% de reloj\n",
+        masCpu, masReloj, vueltas, (conSellos.cpu / sinSellos.cpu - 1) * 100,
+        (conSellos.reloj / sinSellos.reloj - 1) * 100);
+    Connection c;
+    c.Open(con);
+    if (!verificar(c, cadenaHistorial()).integra()) std::printf("  ¡la cadena no verifica!\n");
+    return disco ? masReloj : masCpu;
+}
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    bool ok1 = true, ok2 = true;
+    const int ediciones = args.size() > 0 ? args[0].toInt(&ok1) : 10000;
+    const int filas = args.size() > 1 ? args[1].toInt(&ok2) : 1000000;
+    if (!ok1 || !ok2 || ediciones < 1 || filas < 0 || args.size() > 2) {
+        std::fprintf(stderr, "uso: bench_sellos [EDICIONES [FILAS]]\n");
+        return 2;
     }
+    // The goal is judged where a save happens, a register on disk, by the
+    // clock the user waits on; in memory the seal's own CPU shows, reported
+    // beside it.
+    const double enDisco = medirGuardados(QDir::tempPath(), true, ediciones);
+    std::printf("  meta: el sello añade como mucho +10 %% a un guardado: %s\n",
+                enDisco <= 10 ? "cumple" : "NO cumple");
+    if (QDir(QStringLiteral("/dev/shm")).exists())
+        medirGuardados(QStringLiteral("/dev/shm"), false, ediciones);
     if (filas <= 0) return 0;
+    QTemporaryDir dir;
 
     const QString grande = dir.filePath(QStringLiteral("grande.db"));
     llenarBitacora(grande, filas);
