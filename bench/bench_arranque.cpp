@@ -1,14 +1,16 @@
 // Start-up to the login window against an empty Qt dialog, each side in a
 // fresh process (a second window in one process would find fonts, style and
-// plugins already loaded). Each side is timed from the process's start to its
-// window shown and painted once, and also from QApplication's creation.
-// Without a display it starts its own Xvfb, as a desktop has an X server.
+// plugins already loaded). The floor is a program of its own that is only an
+// empty dialog (dialogo_vacio, beside this one), so it loads Qt's libraries
+// and nothing else. Each side is timed from the process's start, as the
+// user waits for it, to its window shown and painted once; the time from
+// QApplication's creation on is shown beside it. Without a display it starts
+// its own Xvfb, as a desktop has an X server.
 //
 //   bench_arranque [veces]     (default 15 runs of each side, interleaved)
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,28 +36,20 @@ void mostrada(QWidget* w) {
     w->repaint();
 }
 
-int lado(int argc, char** argv, bool kastrel) {
+int ladoKastrel(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     QApplication app(argc, argv);
-    if (kastrel) {
-        prepararAplicacion(app);
-        // The program's own order: login, shown, then the screens after its
-        // first paint (timed below too, as the cost of the whole start).
-        if (!crearLogin()) return 2;
-        mostrarLogin();
-        mostrada(PasswordDlg);
-        std::printf("%lld\n", static_cast<long long>(t.nsecsElapsed() / 1000));
-        std::fflush(stdout);
-        // The rest of the start, when the paint's turn has not yet run it.
-        crearPantallas();
-        std::printf("%lld\n", static_cast<long long>(t.nsecsElapsed() / 1000));
-        std::fflush(stdout);
-        _exit(0);
-    } else {
-        auto* d = new QDialog;
-        mostrada(d);
-    }
+    prepararAplicacion(app);
+    // The program's own order: login, shown, then the screens after its
+    // first paint (timed below too, as the cost of the whole start).
+    if (!crearLogin()) return 2;
+    mostrarLogin();
+    mostrada(PasswordDlg);
+    std::printf("%lld\n", static_cast<long long>(t.nsecsElapsed() / 1000));
+    std::fflush(stdout);
+    // The rest of the start, when the paint's turn has not yet run it.
+    crearPantallas();
     std::printf("%lld\n", static_cast<long long>(t.nsecsElapsed() / 1000));
     std::fflush(stdout);
     _exit(0);  // the windows' teardown is no part of start-up
@@ -69,8 +63,7 @@ double mediana(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && !std::strcmp(argv[1], "--vacio")) return lado(argc, argv, false);
-    if (argc > 1 && !std::strcmp(argv[1], "--kastrel")) return lado(argc, argv, true);
+    if (argc > 1 && !std::strcmp(argv[1], "--kastrel")) return ladoKastrel(argc, argv);
     const int veces = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
 
     // The program opens Kastrelia.db beside its executable: this program
@@ -84,6 +77,7 @@ int main(int argc, char** argv) {
         llenarDemo(c);
     }
 
+    const QString vacio = QCoreApplication::applicationDirPath() + QStringLiteral("/dialogo_vacio");
     QProcess xvfb;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         xvfb.start(QStringLiteral("Xvfb"),
@@ -103,8 +97,10 @@ int main(int argc, char** argv) {
             QProcess p;
             QElapsedTimer reloj;
             reloj.start();
-            p.start(QCoreApplication::applicationFilePath(),
-                    {k ? QStringLiteral("--kastrel") : QStringLiteral("--vacio")});
+            if (k)
+                p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--kastrel")});
+            else
+                p.start(vacio, {});
             const bool listo = p.waitForReadyRead(60000);
             const double total = reloj.nsecsElapsed() / 1e6;
             bool ok = false;
@@ -129,9 +125,10 @@ int main(int argc, char** argv) {
     for (int k : {0, 1})
         std::printf("  %-22s %12.1f ms %16.1f ms\n", nombres[k], mediana(tiempos[k][0]),
                     mediana(tiempos[k][1]));
-    std::printf("  razón Kastrel / vacío  %12.2f×   %16.2f×     objetivo ≤ 1.5×\n",
-                mediana(tiempos[1][0]) / mediana(tiempos[0][0]),
+    const double razon = mediana(tiempos[1][0]) / mediana(tiempos[0][0]);
+    std::printf("  razón Kastrel / vacío  %12.2f×   %16.2f×\n", razon,
                 mediana(tiempos[1][1]) / mediana(tiempos[0][1]));
+    std::printf("  objetivo desde el proceso ≤ 1.5×: %s\n", razon <= 1.5 ? "cumple" : "NO cumple");
     std::printf("  Kastrel, todas las ventanas hechas %16.1f ms (desde QApplication)\n",
                 mediana(completo));
     if (xvfb.state() != QProcess::NotRunning) {

@@ -1,5 +1,6 @@
 #include "PantallaComun.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
@@ -63,9 +64,12 @@ QIcon iconoEstandar(const QWidget* w, QStyle::StandardPixmap picture) {
             QStringLiteral(":/qt-project.org/styles/commonstyle/images/standardbutton-%1-")
                 .arg(QLatin1String(nombre));
         if (!QFile::exists(base + QStringLiteral("16.png"))) break;
+        // Each picture is read as it is added: the larger one only where a
+        // screen is dense enough to show it.
         QIcon icono;
-        for (int lado : {16, 32, 128})
-            icono.addFile(base + QString::number(lado) + QStringLiteral(".png"), QSize(lado, lado));
+        icono.addFile(base + QStringLiteral("16.png"), QSize(16, 16));
+        if (qApp->devicePixelRatio() > 1)
+            icono.addFile(base + QStringLiteral("32.png"), QSize(32, 32));
         return icono;
     }
     return w->style()->standardIcon(picture);
