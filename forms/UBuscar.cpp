@@ -50,6 +50,8 @@ TFBuscar::TFBuscar(QWidget* parent) : QDialog(parent), QBuscar(&dm->Conector) {
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
     BitBtn2 = boton(this, "BitBtn2", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton);
+    // Enter on a focused "Cancelar" cancels; elsewhere it presses "Aceptar".
+    BitBtn2->setAutoDefault(true);
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(8); });
 
     auto* botones = new QHBoxLayout;

@@ -39,6 +39,8 @@ class TestTeclado : public QObject {
     void fechaTecleada();
     void enterPulsaElBotonConFoco_data();
     void enterPulsaElBotonConFoco();
+    void enterEnLaBusqueda_data();
+    void enterEnLaBusqueda();
     void acercaSeArmaEnCualquierOrden_data();
     void acercaSeArmaEnCualquierOrden();
 };
@@ -105,6 +107,27 @@ void TestTeclado::enterPulsaElBotonConFoco_data() {
     QTest::newRow("contraseña: Aceptar") << "Password" << true;
     QTest::newRow("Cancelar") << "CancelBtn" << false;
     QTest::newRow("Aceptar") << "BitBtn1" << true;
+}
+
+// The search screen: "Aceptar" is its default, but not over a focused
+// "Cancelar" (1 is OK, 8 "Cancelar").
+void TestTeclado::enterEnLaBusqueda_data() {
+    QTest::addColumn<QString>("foco");
+    QTest::addColumn<int>("resultado");
+    QTest::newRow("cuadro de búsqueda") << "txtNombre" << 1;
+    QTest::newRow("Cancelar") << "BitBtn2" << 8;
+    QTest::newRow("Aceptar") << "BitBtn1" << 1;
+}
+
+void TestTeclado::enterEnLaBusqueda() {
+    QFETCH(QString, foco);
+    QFETCH(int, resultado);
+    const int dado = modales::ejecutar(FBuscar, [&] {
+        QWidget* w = FBuscar->findChild<QWidget*>(foco);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    QCOMPARE(dado, resultado);
 }
 
 void TestTeclado::enterPulsaElBotonConFoco() {
