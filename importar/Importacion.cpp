@@ -233,7 +233,7 @@ Informe importarAccess(const QString& origen, const QString& destino,
                 return inf;
             }
             // The log comes in whole, so it is sealed as it stands.
-            if (!qEnvironmentVariableIsSet("KNOSEAL")) sellarBitacoraExistente(conn);
+            sellarBitacoraExistente(conn);
             tx.commit();
         }
         // The rejected rows go into place first: a register without them
