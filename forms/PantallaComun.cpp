@@ -109,6 +109,12 @@ QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
     return boton(parent, name, caption, iconoEstandar(parent, picture));
 }
 
+void botonPorDefecto(QDialog* screen, QPushButton* principal) {
+    for (QPushButton* b : screen->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        b->setAutoDefault(true);
+    principal->setDefault(true);
+}
+
 QToolButton* botonPlano(QWidget* parent, const char* name, const QString& accesible,
                         const QIcon& picture) {
     auto* b = nombrar(new QToolButton(parent), name, accesible);

@@ -47,12 +47,16 @@ kastrel::DBLookupComboBox* listaDatos(QWidget* parent, const char* name, QLabel*
 QCheckBox* casilla(QWidget* parent, const char* name, const QString& caption);
 // Data-bound tick box in the caption type.
 kastrel::DBCheckBox* casillaDatos(QWidget* parent, const char* name, const QString& caption);
-// Push button with a picture (none for a null icon); never the default unless
-// made so.
+// Push button with a picture (none for a null icon); out of Enter's reach
+// unless the screen has a default button (botonPorDefecto).
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption, const QIcon& picture);
 // The same with one of the style's standard pictures.
 QPushButton* boton(QWidget* parent, const char* name, const QString& caption,
                    QStyle::StandardPixmap picture);
+// Makes principal the screen's default button, pressed by Enter unless the
+// focus is on another of the screen's buttons, which Enter then presses.
+// Call it once the screen's buttons exist.
+void botonPorDefecto(QDialog* screen, QPushButton* principal);
 // A flat picture button, raised only under the pointer; like the designer's
 // speed buttons it never takes the focus.
 QToolButton* botonPlano(QWidget* parent, const char* name, const QString& accesible,

@@ -86,8 +86,7 @@ TAcerca::TAcerca(QWidget* parent) : QDialog(parent) {
 
     OKButton = boton(this, "OKButton", QStringLiteral("Aceptar"), QIcon());
     OKButton->setGeometry(158, 218, 75, 25);
-    OKButton->setAutoDefault(true);
-    OKButton->setDefault(true);
+    botonPorDefecto(this, OKButton);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     // Key preview: the window sees every key before the control with the focus.

@@ -47,11 +47,9 @@ TFBuscar::TFBuscar(QWidget* parent) : QDialog(parent), QBuscar(&dm->Conector) {
     JvDBUltimGrid1->horizontalHeader()->setFixedHeight(17);
 
     BitBtn1 = boton(this, "BitBtn1", QStringLiteral("Aceptar"), QStyle::SP_DialogOkButton);
-    BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
     BitBtn2 = boton(this, "BitBtn2", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton);
-    // Enter on a focused "Cancelar" cancels; elsewhere it presses "Aceptar".
-    BitBtn2->setAutoDefault(true);
+    botonPorDefecto(this, BitBtn1);
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(8); });
 
     auto* botones = new QHBoxLayout;

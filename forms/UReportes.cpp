@@ -177,7 +177,6 @@ void TForm1::crearFiltros() {
 
 void TForm1::crearPie() {
     BitBtn3 = boton(this, "BitBtn3", QStringLiteral("Ir al registro actual"), QStyle::SP_ArrowBack);
-    BitBtn3->setDefault(true);
     alPulsar(BitBtn3, this, &TForm1::BitBtn3Click);
 
     Label1 = etiqueta(this, "Label1", QStringLiteral("Período:"));
@@ -197,8 +196,7 @@ void TForm1::crearPie() {
     alPulsar(BitBtn1, this, &TForm1::BitBtn1Click);
     BitBtn4 = boton(this, "BitBtn4", QStringLiteral("&Salir"), QStyle::SP_DialogCloseButton);
     alPulsar(BitBtn4, this, &TForm1::BitBtn4Click);
-    // Enter presses the focused button here, as it always has on this screen.
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4}) b->setAutoDefault(true);
+    botonPorDefecto(this, BitBtn3);
 }
 
 void TForm1::ordenarTabulacion() {

@@ -82,11 +82,8 @@ void TPasswordDlg::crearControles() {
     Password->setEchoMode(QLineEdit::Password);
 
     BitBtn1 = boton(this, "BitBtn1", QStringLiteral("Aceptar"), QStyle::SP_DialogOkButton);
-    BitBtn1->setDefault(true);
     CancelBtn = boton(this, "CancelBtn", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton);
-    // Enter presses the focused button; "Aceptar" when no button has the focus.
-    BitBtn1->setAutoDefault(true);
-    CancelBtn->setAutoDefault(true);
+    botonPorDefecto(this, BitBtn1);
     alPulsar(BitBtn1, this, &TPasswordDlg::BitBtn1Click);
     alPulsar(CancelBtn, this, &TPasswordDlg::CancelBtnClick);
 
