@@ -36,7 +36,7 @@ int pixelesDeDibujo(const QImage& img, int margen) {
 
 }  // namespace
 
-class TestAspecto : public QObject {
+class TestApariencia : public QObject {
     Q_OBJECT
 
   private slots:
@@ -109,5 +109,5 @@ class TestAspecto : public QObject {
     }
 };
 
-QTEST_MAIN(TestAspecto)
-#include "tst_aspecto.moc"
+QTEST_MAIN(TestApariencia)
+#include "tst_apariencia.moc"
